@@ -15,16 +15,13 @@ constexpr int chunkFrames = 1024;
 
 bool tryOpen(const char* driver)
 {
-    if (driver && SDL_AudioInit(driver) != 0)
-        return false;
-    if (!driver && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (driver)
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     if (Mix_OpenAudio(sampleRate, AUDIO_S16SYS, 2, chunkFrames) == 0)
         return true;
-    if (driver)
-        SDL_AudioQuit();
-    else
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
 }
 
@@ -56,7 +53,6 @@ void closeAudio()
         Mix_Quit();
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SDL_AudioQuit();
     state = DeviceState::Closed;
 }
 
