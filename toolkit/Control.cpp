@@ -1,0 +1,200 @@
+// Placement, flags and mouse events shared by every control.
+#include "toolkit/Control.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <cmath>
+
+namespace toolkit {
+
+Control::Control(Container& container, const QString& name, int index, Layer layer)
+    : QWidget(container.surface()), owner(&container), arrayIndex(index), controlLayer(layer)
+{
+    setObjectName(index >= 0 ? QStringLiteral("%1(%2)").arg(name).arg(index) : name);
+    setMouseTracking(true);
+}
+
+void Control::setLeft(double value)
+{
+    place(value, topValue, widthValue, heightValue);
+}
+
+void Control::setTop(double value)
+{
+    place(leftValue, value, widthValue, heightValue);
+}
+
+void Control::setWidth(double value)
+{
+    place(leftValue, topValue, value, heightValue);
+}
+
+void Control::setHeight(double value)
+{
+    place(leftValue, topValue, widthValue, value);
+}
+
+void Control::place(double left, double top, double width, double height)
+{
+    const float l = float(left), t = float(top), w = float(width), h = float(height);
+    if (l == leftValue && t == topValue && w == widthValue && h == heightValue && !geometry().isNull())
+        return;
+    leftValue = l;
+    topValue = t;
+    widthValue = w;
+    heightValue = h;
+    applyGeometry();
+}
+
+void Control::applyGeometry()
+{
+    const double ppu = pixelsPerUnit(owner->scale());
+    const QPoint at = owner->origin();
+    const int x = int(std::lround(leftValue * ppu)), y = int(std::lround(topValue * ppu));
+    const int w = std::max(0, int(std::lround(widthValue * ppu)));
+    const int h = std::max(0, int(std::lround(heightValue * ppu)));
+    setGeometry(at.x() + x, at.y() + y, w, h);
+}
+
+void Control::setShown(bool on)
+{
+    shown = on;
+    setVisible(on);
+}
+
+QPointF Control::toEventUnits(QPointF pixels) const
+{
+    return pixels / pixelsPerUnit(owner->scale());
+}
+
+int buttonCode(Qt::MouseButtons buttons)
+{
+    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) | (buttons & Qt::MiddleButton ? 4 : 0);
+}
+
+int shiftCode(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) | (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+void Control::emitMouse(QMouseEvent* event, QPointF at, void (Control::*signal)(int, int, float, float))
+{
+    const QPointF units = toEventUnits(at);
+    const Qt::MouseButtons buttons = event->type() == QEvent::MouseMove ? event->buttons() : Qt::MouseButtons(event->button());
+    emit(this->*signal)(buttonCode(buttons), shiftCode(event->modifiers()), float(units.x()), float(units.y()));
+}
+
+void Control::mousePressEvent(QMouseEvent* event)
+{
+    pressed = true;
+    emitMouse(event, event->position(), &Control::MouseDown);
+    QWidget::mousePressEvent(event);
+}
+
+void Control::mouseMoveEvent(QMouseEvent* event)
+{
+    emitMouse(event, event->position(), &Control::MouseMove);
+    QWidget::mouseMoveEvent(event);
+}
+
+void Control::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool wasPressed = pressed;
+    pressed = false;
+    emitMouse(event, event->position(), &Control::MouseUp);
+    if (wasPressed && rect().contains(event->position().toPoint()))
+        emit Click();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void Control::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    emit DblClick();
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void Control::setInner(QWidget* widget)
+{
+    innerWidget = widget;
+    widget->setParent(this);
+    widget->setGeometry(rect());
+    widget->installEventFilter(this);
+    widget->setMouseTracking(true);
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        child->installEventFilter(this);
+        child->setMouseTracking(true);
+    }
+    setFocusProxy(widget);
+}
+
+void Control::resizeEvent(QResizeEvent* event)
+{
+    if (innerWidget)
+        innerWidget->setGeometry(rect());
+    QWidget::resizeEvent(event);
+}
+
+bool Control::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPointF at = widget == this ? mouse->position() : QPointF(widget->mapTo(this, QPoint(0, 0))) + mouse->position();
+        emitMouse(mouse, at,
+                  event->type() == QEvent::MouseButtonPress ? &Control::MouseDown
+                  : event->type() == QEvent::MouseMove      ? &Control::MouseMove
+                                                            : &Control::MouseUp);
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}
+
+bool Control::event(QEvent* event)
+{
+    if (innerWidget) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            forwardToInner(event);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::event(event);
+}
+
+// Input reaches the control's own widget only when it is sent to the control directly (the inner
+// widget covers it on screen); hand it to the widget that would have had it under the pointer.
+void Control::forwardToInner(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        QWidget* target = innerWidget->focusProxy() ? innerWidget->focusProxy() : innerWidget;
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), ushort(key->count()));
+        QCoreApplication::sendEvent(target, &copy);
+        return;
+    }
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    QWidget* target = innerWidget->childAt(mouse->position().toPoint());
+    if (!target)
+        target = innerWidget;
+    const QPointF local = mouse->position() - QPointF(target->mapTo(this, QPoint(0, 0)));
+    QMouseEvent copy(mouse->type(), local, target->mapToGlobal(local), mouse->button(), mouse->buttons(), mouse->modifiers());
+    QCoreApplication::sendEvent(target, &copy);
+}
+
+}  // namespace toolkit

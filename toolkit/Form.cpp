@@ -1,0 +1,358 @@
+// Forms: size and place in twips, the close box, Enter for the default button, and the registry
+// that keeps the active form and ends the program when the last form is unloaded.
+#include "toolkit/Form.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+#include <cmath>
+
+namespace toolkit {
+namespace {
+
+struct Registry {
+    QList<Form*> forms;                // in the order they were loaded
+    QList<QPointer<Form>> history;     // most recently active last
+    QPointer<Form> activeForm;
+    // An activation we asked the window system for; its own report of older activations is stale.
+    QPointer<Form> requested;
+    QElapsedTimer requestedAt;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+// The window system may refuse an activation; after this long our request no longer masks its reports.
+constexpr qint64 requestMaskMs = 500;
+constexpr int menuBarHeight = 19;
+
+int px(double twips)
+{
+    return int(std::lround(twips / twipsPerPixel));
+}
+
+}  // namespace
+
+QMargins Form::frameOf(Border border)
+{
+    // Left, caption and top border, right, bottom.
+    switch (border) {
+    case Border::FixedDialog:
+    case Border::FixedSingle: return {2, 19, 2, 2};
+    case Border::None: break;
+    }
+    return {};
+}
+
+Form::Form(const FormSpec& spec)
+    : QWidget(nullptr), formScale(spec.scale), border(spec.border), start(spec.start), focusRule(spec.focus),
+      closeBox(spec.closeBox), widthTwips(float(spec.width)), heightTwips(float(spec.height)),
+      startLeft(spec.left), startTop(spec.top)
+{
+    setObjectName(QString::fromLatin1(spec.name));
+    setWindowTitle(QString::fromUtf8(spec.caption));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    Qt::WindowFlags flags = spec.inTaskbar ? Qt::Window : Qt::Dialog;
+    if (border == Border::None) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+        if (closeBox == CloseBox::Shown)
+            flags |= Qt::WindowCloseButtonHint;
+    }
+    setWindowFlags(flags);
+    if (spec.icon)
+        setWindowIcon(QIcon(QString::fromLatin1(spec.icon)));
+    setBackColor(spec.back);
+    applySize();
+}
+
+Form::~Form()
+{
+    registry().forms.removeAll(this);
+}
+
+double Form::left() const
+{
+    return pos().x() * twipsPerPixel;
+}
+
+double Form::top() const
+{
+    return pos().y() * twipsPerPixel;
+}
+
+void Form::setLeft(double twips)
+{
+    moveTo(twips, top());
+}
+
+void Form::setTop(double twips)
+{
+    moveTo(left(), twips);
+}
+
+void Form::moveTo(double leftTwips, double topTwips)
+{
+    placed = true;
+    move(px(leftTwips), px(topTwips));
+}
+
+void Form::setOuterWidth(double twips)
+{
+    widthTwips = float(twips);
+    applySize();
+}
+
+void Form::setOuterHeight(double twips)
+{
+    heightTwips = float(twips);
+    applySize();
+}
+
+// Width and Height are the outer size, frame included; the widget is the client area inside it.
+void Form::applySize()
+{
+    const QMargins frame = frameOf(border);
+    const int w = std::max(1, px(widthTwips) - frame.left() - frame.right());
+    const int h = std::max(1, px(heightTwips) - frame.top() - frame.bottom());
+    setFixedSize(w, h);
+    if (menuBar)
+        menuBar->setGeometry(0, 0, w, menuBarHeight);
+}
+
+void Form::setBackColor(int bgr)
+{
+    back = bgr;
+    if (bgr < 0)
+        return;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, colorFromBgr(bgr));
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
+
+int Form::windowStateValue() const
+{
+    if (windowState() & Qt::WindowMinimized)
+        return Minimized;
+    if (windowState() & Qt::WindowMaximized)
+        return Maximized;
+    return Normal;
+}
+
+void Form::setWindowStateValue(int state)
+{
+    setWindowState(state == Minimized ? Qt::WindowMinimized : state == Maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+}
+
+QMenuBar* Form::menus()
+{
+    if (!menuBar) {
+        menuBar = new QMenuBar(this);
+        menuBar->setObjectName(QStringLiteral("menuBar"));
+        menuBar->setNativeMenuBar(false);
+        menuBar->setGeometry(0, 0, width(), menuBarHeight);
+        clientOrigin = QPoint(0, menuBarHeight);
+        setFixedHeight(height());
+    }
+    return menuBar;
+}
+
+void Form::setClientOrigin(QPoint pixels)
+{
+    clientOrigin = pixels;
+}
+
+void Form::takeFocus()
+{
+    Forms::activate(this);
+}
+
+void Form::takeFocusBack()
+{
+    Form* now = Forms::active();
+    if (now && now != this && now->keepsFocus())
+        return;
+    Forms::activate(this);
+}
+
+void Form::placeOnFirstShow()
+{
+    if (placed)
+        return;
+    placed = true;
+    const QSize outer(px(widthTwips), px(heightTwips));
+    QRect area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    if (start == StartPosition::CentreOwner) {
+        if (Form* owner = Forms::active(); owner && owner != this)
+            area = owner->frameGeometry();
+    }
+    switch (start) {
+    case StartPosition::Manual: move(px(startLeft), px(startTop)); break;
+    case StartPosition::CentreScreen:
+    case StartPosition::CentreOwner:
+        move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+        break;
+    }
+}
+
+bool Form::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        Forms::platformActivated(this);
+    return QWidget::event(event);
+}
+
+void Form::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (unloading || closeBox == CloseBox::Hidden)
+        return;
+    Forms::unload(this);
+}
+
+void Form::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && defaultButton && defaultButton->isShown()
+        && defaultButton->isOn()) {
+        emit defaultButton->Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Form::emitMouse(QMouseEvent* event, void (Form::*signal)(int, int, float, float))
+{
+    const QPointF at = (event->position() - QPointF(clientOrigin)) / pixelsPerUnit(formScale);
+    const Qt::MouseButtons buttons = event->type() == QEvent::MouseMove ? event->buttons() : Qt::MouseButtons(event->button());
+    emit(this->*signal)(buttonCode(buttons), shiftCode(event->modifiers()), float(at.x()), float(at.y()));
+}
+
+void Form::mousePressEvent(QMouseEvent* event)
+{
+    emitMouse(event, &Form::MouseDown);
+}
+
+void Form::mouseMoveEvent(QMouseEvent* event)
+{
+    emitMouse(event, &Form::MouseMove);
+}
+
+void Form::mouseReleaseEvent(QMouseEvent* event)
+{
+    emitMouse(event, &Form::MouseUp);
+    if (rect().contains(event->position().toPoint()))
+        emit Click();
+}
+
+// The registry.
+
+Form* Forms::find(const QString& name)
+{
+    for (Form* form : registry().forms)
+        if (form->objectName() == name && !form->unloading)
+            return form;
+    return nullptr;
+}
+
+Form* Forms::active()
+{
+    return registry().activeForm;
+}
+
+QList<Form*> Forms::loaded()
+{
+    QList<Form*> forms;
+    for (Form* form : registry().forms)
+        if (!form->unloading)
+            forms.append(form);
+    return forms;
+}
+
+void Forms::add(Form* form)
+{
+    registry().forms.append(form);
+    form->Form_Load();
+}
+
+void Forms::display(Form* form)
+{
+    if (form->unloading)
+        return;
+    form->placeOnFirstShow();
+    form->show();
+    form->raise();
+    activate(form);
+}
+
+void Forms::activate(Form* form)
+{
+    Registry& r = registry();
+    if (!form || form->unloading)
+        return;
+    if (form->isVisible()) {
+        r.requested = form;
+        r.requestedAt.start();
+        form->activateWindow();
+    }
+    if (r.activeForm == form)
+        return;
+    QPointer<Form> previous = r.activeForm;
+    r.activeForm = form;
+    r.history.removeAll(form);
+    r.history.append(form);
+    if (previous)
+        previous->Form_Deactivate();
+    if (r.activeForm == form && !form->unloading)
+        form->Form_Activate();
+}
+
+void Forms::platformActivated(Form* form)
+{
+    Registry& r = registry();
+    if (r.requested) {
+        if (r.requested == form) {
+            r.requested = nullptr;
+            return;
+        }
+        if (r.requestedAt.elapsed() < requestMaskMs)
+            return;
+        r.requested = nullptr;
+    }
+    activate(form);
+}
+
+void Forms::unload(Form* form)
+{
+    Registry& r = registry();
+    if (!form || form->unloading || !r.forms.contains(form))
+        return;
+    form->unloading = true;
+    form->Form_Unload();
+    form->hide();
+    r.forms.removeAll(form);
+    r.history.removeAll(form);
+    form->deleteLater();
+    if (r.activeForm == form) {
+        r.activeForm = nullptr;
+        // The most recently active form that is still open becomes active, as the window system would.
+        for (auto it = r.history.crbegin(); it != r.history.crend(); ++it) {
+            if (*it && (*it)->isVisible()) {
+                activate(*it);
+                break;
+            }
+        }
+    }
+    if (r.forms.isEmpty())
+        QCoreApplication::quit();
+}
+
+}  // namespace toolkit

@@ -1,0 +1,179 @@
+#pragma once
+// A form: one top-level window, a single instance reached by name, created when first shown (Load)
+// and destroyed when unloaded (Unload). The forms registry keeps the program's one active form and
+// raises Deactivate on the old before Activate on the new; the program ends when no form is left.
+
+#include "toolkit/Control.h"
+
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <QPointer>
+#include <QWidget>
+
+namespace toolkit {
+
+class MenuItem;
+
+enum class Border { FixedDialog, FixedSingle, None };
+enum class StartPosition { CentreScreen, CentreOwner, Manual };
+enum class CloseBox { Shown, Hidden };
+enum class FocusRule { Normal, KeepsFocus };
+enum WindowStateValue { Normal = 0, Minimized = 1, Maximized = 2 };
+
+struct FormSpec {
+    const char* name;
+    const char* caption;
+    Scale scale = Scale::Twips;
+    Border border = Border::FixedDialog;
+    StartPosition start = StartPosition::CentreScreen;
+    double left = 0, top = 0;              // screen position in twips, for a manual start
+    double width = 0, height = 0;          // outer size in twips
+    int back = -1;                         // 0x00BBGGRR; -1 keeps the style's own colour
+    CloseBox closeBox = CloseBox::Shown;
+    FocusRule focus = FocusRule::Normal;
+    bool inTaskbar = true;
+    const char* icon = nullptr;            // a picture resource
+};
+
+class Form : public QWidget, public Container {
+    Q_OBJECT
+    Q_PROPERTY(double Left READ left WRITE setLeft)
+    Q_PROPERTY(double Top READ top WRITE setTop)
+    Q_PROPERTY(double Width READ outerWidth WRITE setOuterWidth)
+    Q_PROPERTY(double Height READ outerHeight WRITE setOuterHeight)
+    Q_PROPERTY(QString Caption READ windowTitle WRITE setWindowTitle)
+    Q_PROPERTY(int BackColor READ backColor WRITE setBackColor)
+    Q_PROPERTY(int WindowState READ windowStateValue WRITE setWindowStateValue)
+    Q_PROPERTY(int ScaleMode READ scaleMode)
+
+public:
+    explicit Form(const FormSpec& spec);
+    ~Form() override;
+
+    Scale scale() const override { return formScale; }
+    QWidget* surface() override { return this; }
+    QPoint origin() const override { return clientOrigin; }
+
+    double left() const;
+    double top() const;
+    void setLeft(double twips);
+    void setTop(double twips);
+    // Moves the window, keeping its size (twips, screen coordinates of the outer frame).
+    void moveTo(double leftTwips, double topTwips);
+    float outerWidth() const { return widthTwips; }
+    float outerHeight() const { return heightTwips; }
+    void setOuterWidth(double twips);
+    void setOuterHeight(double twips);
+    int backColor() const { return back; }
+    void setBackColor(int bgr);
+    int windowStateValue() const;
+    void setWindowStateValue(int state);
+    int scaleMode() const { return int(formScale); }
+
+    // The menu bar, made on first use; it takes the top of the client area, as a window's menu does.
+    QMenuBar* menus();
+    // Where the client area starts inside the widget, for a form that draws its own title bar.
+    void setClientOrigin(QPoint pixels);
+    // The button that Enter presses while it is shown.
+    void setDefaultButton(Control* button) { defaultButton = button; }
+
+    // Makes this form the active one (the form's SetFocus).
+    void takeFocus();
+    // Called from the Deactivate of a form that keeps the focus: takes it back unless the form that
+    // became active keeps the focus itself, so two such forms never hand it to each other without end.
+    void takeFocusBack();
+    bool keepsFocus() const { return focusRule == FocusRule::KeepsFocus; }
+
+    virtual void Form_Load() {}
+    virtual void Form_Activate() {}
+    virtual void Form_Deactivate() {}
+    virtual void Form_Unload() {}
+
+    // The nominal frame the window system draws around a form of each border, in pixels.
+    static QMargins frameOf(Border border);
+
+signals:
+    void Click();
+    void MouseDown(int button, int shift, float x, float y);
+    void MouseMove(int button, int shift, float x, float y);
+    void MouseUp(int button, int shift, float x, float y);
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    friend class Forms;
+    void applySize();
+    void placeOnFirstShow();
+    void emitMouse(QMouseEvent* event, void (Form::*signal)(int, int, float, float));
+
+    Scale formScale;
+    Border border;
+    StartPosition start;
+    FocusRule focusRule;
+    CloseBox closeBox;
+    float widthTwips, heightTwips;
+    double startLeft, startTop;
+    int back = 0;
+    QPoint clientOrigin;
+    QMenuBar* menuBar = nullptr;
+    QPointer<Control> defaultButton;
+    bool placed = false;
+    bool unloading = false;
+};
+
+// The registry of loaded forms, by name.
+class Forms {
+public:
+    // The loaded form of that name, or null.
+    static Form* find(const QString& name);
+    template <class F> static F* find() { return qobject_cast<F*>(find(QString::fromLatin1(F::formName))); }
+
+    // Loads the form if it is not loaded (creating it and running its Load), shows it and makes it
+    // active. Returns once Load and Activate have run.
+    template <class F> static F& show()
+    {
+        F* form = find<F>();
+        if (!form) {
+            form = new F;
+            add(form);
+        }
+        display(form);
+        return *form;
+    }
+    // Loads the form without showing it.
+    template <class F> static F& load()
+    {
+        F* form = find<F>();
+        if (!form) {
+            form = new F;
+            add(form);
+        }
+        return *form;
+    }
+
+    // Runs the form's Unload and destroys it; nothing when it is not loaded.
+    static void unload(Form* form);
+    static void unload(const QString& name) { unload(find(name)); }
+    template <class F> static void unload() { unload(find<F>()); }
+
+    static Form* active();
+    static QList<Form*> loaded();
+
+    // Makes the form active: Deactivate of the previous one, then Activate of this one, unless the
+    // previous one took the focus back in its Deactivate.
+    static void activate(Form* form);
+
+private:
+    friend class Form;
+    static void add(Form* form);
+    static void display(Form* form);
+    static void platformActivated(Form* form);
+};
+
+}  // namespace toolkit

@@ -1,0 +1,136 @@
+#pragma once
+// The drawing controls: picture box (a container with its own scale and a persistent canvas),
+// image, shape and line. Shapes and lines take no mouse input; what lies under them gets it.
+
+#include "toolkit/Control.h"
+
+#include <QPixmap>
+
+namespace toolkit {
+
+class PictureBox : public Control, public Container {
+    Q_OBJECT
+    Q_PROPERTY(int BackColor READ backColor WRITE setBackColor)
+    Q_PROPERTY(int ScaleMode READ scaleMode)
+
+public:
+    PictureBox(Container& container, const QString& name, int index, Scale scale);
+
+    Scale scale() const override { return ownScale; }
+    QWidget* surface() override { return this; }
+    QPointF toEventUnits(QPointF pixels) const override { return pixels / pixelsPerUnit(ownScale); }
+    int scaleMode() const { return int(ownScale); }
+
+    int backColor() const { return back; }
+    void setBackColor(int bgr);
+    void setPicture(const QPixmap& pixmap);
+    const QPixmap& pictureShown() const { return pixmap; }
+    void setBorder(bool on);
+    // Sizes the box to its picture (plus its border).
+    void sizeToPicture();
+
+    // The persistent drawing of the box: what is drawn on it stays until drawn over.
+    QPixmap& canvas();
+    void canvasChanged() { update(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Scale ownScale;
+    int back = -1;
+    QPixmap pixmap;
+    QPixmap drawing;
+    bool border = false;
+};
+
+class Image : public Control {
+    Q_OBJECT
+    Q_PROPERTY(bool Stretch READ isStretched WRITE setStretched)
+
+public:
+    Image(Container& container, const QString& name, int index);
+    void setPicture(const QPixmap& pixmap);
+    const QPixmap& pictureShown() const { return pixmap; }
+    bool isStretched() const { return stretch; }
+    // An unstretched image takes the size of its picture; a stretched one draws it to its own size.
+    void setStretched(bool on);
+    void setBorder(bool on);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void sizeToPicture();
+
+    QPixmap pixmap;
+    bool stretch = false;
+    bool border = false;
+};
+
+enum class ShapeKind { Rectangle, Square, Oval, Circle };
+
+class Shape : public Control {
+    Q_OBJECT
+    Q_PROPERTY(int FillColor READ fillColor WRITE setFillColor)
+    Q_PROPERTY(int BackColor READ backColor WRITE setBackColor)
+    Q_PROPERTY(int BorderColor READ borderColor WRITE setBorderColor)
+
+public:
+    Shape(Container& container, const QString& name, int index, ShapeKind kind);
+    int fillColor() const { return fill; }
+    void setFillColor(int bgr);
+    int backColor() const { return back; }
+    void setBackColor(int bgr);
+    int borderColor() const { return borderBgr; }
+    void setBorderColor(int bgr);
+    // -1 leaves the inside unfilled.
+    void setFilled(bool solid) { filled = solid; update(); }
+    void setOpaque(bool on) { opaque = on; update(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ShapeKind kind;
+    int fill = 0;
+    int back = 0xFFFFFF;
+    int borderBgr = 0;
+    bool filled = false;
+    bool opaque = false;
+};
+
+class Line : public Control {
+    Q_OBJECT
+    Q_PROPERTY(double X1 READ x1 WRITE setX1)
+    Q_PROPERTY(double Y1 READ y1 WRITE setY1)
+    Q_PROPERTY(double X2 READ x2 WRITE setX2)
+    Q_PROPERTY(double Y2 READ y2 WRITE setY2)
+    Q_PROPERTY(int BorderColor READ borderColor WRITE setBorderColor)
+
+public:
+    Line(Container& container, const QString& name, int index);
+    float x1() const { return ends[0]; }
+    float y1() const { return ends[1]; }
+    float x2() const { return ends[2]; }
+    float y2() const { return ends[3]; }
+    void setX1(double v) { setEnds(v, ends[1], ends[2], ends[3]); }
+    void setY1(double v) { setEnds(ends[0], v, ends[2], ends[3]); }
+    void setX2(double v) { setEnds(ends[0], ends[1], v, ends[3]); }
+    void setY2(double v) { setEnds(ends[0], ends[1], ends[2], v); }
+    void setEnds(double x1, double y1, double x2, double y2);
+    void setBorderWidth(int pixels);
+    int borderColor() const { return colour; }
+    void setBorderColor(int bgr);
+
+protected:
+    void applyGeometry() override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    float ends[4] = {0, 0, 0, 0};
+    int penWidth = 1;
+    int colour = 0;
+};
+
+}  // namespace toolkit

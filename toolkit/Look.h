@@ -1,0 +1,29 @@
+#pragma once
+// Fonts and pictures as the forms ask for them: a font by name and point size, drawn at the same
+// pixel size on every screen, and pictures from the compiled-in resources, loaded once.
+
+#include <QFont>
+#include <QPixmap>
+#include <QString>
+
+namespace toolkit {
+
+enum FontStyle : unsigned { Plain = 0, Bold = 1, Italic = 2, Underline = 4 };
+
+struct FontSpec {
+    const char* name = nullptr;   // null keeps the default font
+    double points = 0;
+    unsigned style = Plain;
+};
+
+// Registers the stand-ins for the fonts the forms name ("Comic Sans MS", "Arial", "MS Sans Serif").
+void registerFontFallbacks();
+
+// Points are turned into pixels at 96 dots per inch, so text keeps its size against twips.
+QFont makeFont(const FontSpec& spec);
+
+// A picture of the resources, e.g. "char_mullo" for ":/assets/pictures/char_mullo.xpm"; a null
+// pixmap when there is none.
+QPixmap picture(const QString& name);
+
+}  // namespace toolkit

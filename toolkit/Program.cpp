@@ -1,0 +1,51 @@
+// The shared run of both programs.
+#include "toolkit/Program.h"
+
+#include "toolkit/Form.h"
+#include "toolkit/Look.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStyleFactory>
+#include <QTextStream>
+#include <QThread>
+
+namespace toolkit {
+
+void prepareLook()
+{
+    // The classic style honours the colours of buttons and lists that other styles ignore.
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
+        QApplication::setStyle(style);
+    registerFontFallbacks();
+    QApplication::setFont(makeFont({"MS Sans Serif", 8.25}));
+}
+
+int runProgram(QApplication& app, const std::function<void()>& startUp)
+{
+    prepareLook();
+    const QStringList args = app.arguments();
+    const qsizetype shot = args.indexOf(QStringLiteral("--screenshot"));
+    startUp();
+    if (shot < 0 || shot + 1 >= args.size())
+        return app.exec();
+
+    const QString folder = args[shot + 1];
+    const int settleMs = shot + 2 < args.size() ? args[shot + 2].toInt() : 300;
+    QDir().mkpath(folder);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < settleMs) {
+        app.processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    QTextStream out(stdout);
+    for (Form* form : Forms::loaded()) {
+        const QString file = QDir(folder).filePath(form->objectName() + QStringLiteral(".png"));
+        form->grab().save(file);
+        out << file << '\n';
+    }
+    return 0;
+}
+
+}  // namespace toolkit
