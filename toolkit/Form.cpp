@@ -289,7 +289,9 @@ void Forms::display(Form* form)
         return;
     form->placeOnFirstShow();
     form->show();
-    form->raise();
+    // The offscreen platform used by tests has no stacking to change.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        form->raise();
     activate(form);
 }
 

@@ -70,6 +70,14 @@ public:
     void setWindowStateValue(int state);
     int scaleMode() const { return int(formScale); }
 
+    // A control or menu item of this form by name ("Mullo(4)" for a member of an array).
+    template <class T> T& ctl(const QString& name) const
+    {
+        T* found = findChild<T*>(name);
+        Q_ASSERT_X(found, "Form::ctl", qPrintable(name));
+        return *found;
+    }
+
     // The menu bar, made on first use; it takes the top of the client area, as a window's menu does.
     QMenuBar* menus();
     // Where the client area starts inside the widget, for a form that draws its own title bar.

@@ -158,9 +158,13 @@ void setPointer(QWidget& widget, const char* pointer)
         widget.setCursor(Qt::CrossCursor);
         return;
     }
+    // The hot spots of the pointer pictures, which Qt does not read from the files.
+    static const QHash<QString, QPoint> hotSpots = {{QStringLiteral("cursor_list"), {7, 0}}, {QStringLiteral("cursor_skill"), {0, 0}}};
     const QPixmap image = picture(text(pointer));
-    if (!image.isNull())
-        widget.setCursor(QCursor(image, image.width() / 2, image.height() / 2));
+    if (!image.isNull()) {
+        const QPoint hot = hotSpots.value(text(pointer));
+        widget.setCursor(QCursor(image, hot.x(), hot.y()));
+    }
 }
 
 void build(Form& form, std::span<const ControlSpec> controls, std::span<const MenuSpec> menus)

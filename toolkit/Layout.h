@@ -65,7 +65,7 @@ struct MenuSpec {
 // table, earlier above later, and the windowed ones above them all.
 void build(Form& form, std::span<const ControlSpec> controls, std::span<const MenuSpec> menus = {});
 
-// The mouse pointer of a control: "cross" for a crosshair, or a picture with its hot spot in the middle.
+// The mouse pointer of a control: "cross" for a crosshair, or one of the pointer pictures.
 void setPointer(QWidget& widget, const char* pointer);
 
 }  // namespace toolkit

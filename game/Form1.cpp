@@ -1,0 +1,446 @@
+// The game window's handlers: start-up, the match flow, the options panel, the menus, the tick as a
+// thin adapter over the physics core, the player's paddle, the opponent choice and the colours.
+#include "game/Form1.h"
+
+#include "game/Form1Layout.h"
+#include "game/Module1.h"
+#include "game/Win.h"
+#include "game/frmAbout.h"
+#include "game/frmLogin.h"
+#include "game/loose.h"
+
+#include <cstring>
+
+namespace rinkulo {
+
+using namespace toolkit;
+
+namespace {
+
+const FormSpec form1Spec{.name = "Form1", .caption = "Rinkulo: By Dizzlewick", .scale = Scale::Centimetres,
+                         .border = Border::FixedDialog, .start = StartPosition::CentreScreen, .width = 4710, .height = 8295,
+                         .back = 0x80FFFF, .icon = ":/assets/pictures/icon_game.xpm"};
+
+constexpr double foldedHeight = 8295;
+constexpr double unfoldedHeight = 9885;
+
+// A caption read as a number the way the scoreboard needs it: leading digits, 0 for none.
+int captionNumber(const QString& caption)
+{
+    int value = 0;
+    for (QChar c : caption.trimmed()) {
+        if (!c.isDigit())
+            break;
+        value = value * 10 + c.digitValue();
+    }
+    return value;
+}
+
+struct ColourChoice {
+    const char* entry;
+    int colour;
+    int text = 0;
+};
+
+// clang-format off
+constexpr ColourChoice backgrounds[] = {
+    {"Black", 0x000000, 0xFFFFFF}, {"Blue", 0xFF0000, 0xFFFFFF}, {"Green", 0x00FF00, 0}, {"Light Yellow", 0x80FFFF, 0},
+    {"Red", 0x0000FF, 0},          {"White", 0xFFFFFF, 0},       {"Yellow", 0x00FFFF, 0},
+};
+// The paddle's "Black" is a very dark grey and its "Orange" lighter than the puck's.
+constexpr ColourChoice paddleColours[] = {
+    {"Red", 0x0000FF}, {"Orange", 0x80C0FF}, {"Yellow", 0x00FFFF}, {"Grey", 0xC0C0C0}, {"Black", 0x0C0C0C},
+    {"Blue", 0xFF0000}, {"Green", 0x00FF00},
+};
+constexpr ColourChoice puckColours[] = {
+    {"Black", 0x000000}, {"Blue", 0xFF0000}, {"Green", 0x00FF00}, {"Grey", 0xC0C0C0}, {"Orange", 0x0080FF},
+    {"Red", 0x0000FF},   {"White", 0xFFFFFF}, {"Yellow", 0x00FFFF},
+};
+// clang-format on
+
+template <std::size_t N>
+const ColourChoice* findColour(const ColourChoice (&table)[N], const QString& text)
+{
+    for (const ColourChoice& choice : table)
+        if (text == QLatin1String(choice.entry))
+            return &choice;
+    return nullptr;
+}
+
+QString pictureName(const PictureRef& ref)
+{
+    return ref.index >= 0 ? QStringLiteral("%1(%2)").arg(QLatin1String(ref.name)).arg(ref.index) : QString::fromLatin1(ref.name);
+}
+
+bool buildForm1(Form& form)
+{
+    const std::vector<ControlSpec> controls = form1Controls();
+    build(form, controls, form1Menus());
+    return true;
+}
+
+}  // namespace
+
+Form1::Form1()
+    : Form(form1Spec), layoutBuilt(buildForm1(*this)), Picture1(ctl<PictureBox>("Picture1")), Line1(ctl<Line>("Line1")),
+      paddle1(ctl<Shape>("paddle1")), paddle2(ctl<Shape>("paddle2")), puck(ctl<Shape>("puck")), List1(ctl<ListBox>("List1")),
+      no(ctl<Label>("no")), cpu(ctl<HScrollBar>("cpu")), skill(ctl<Label>("skill")), entername(ctl<CommandButton>("entername")),
+      startme(ctl<CommandButton>("startme")), Stopme(ctl<CommandButton>("Stopme")), cheese(ctl<Label>("cheese")),
+      Computer(ctl<Label>("Computer")), Combo2(ctl<ComboBox>("Combo2")), Scorered(ctl<Label>("Scorered")),
+      Scoreblue(ctl<Label>("Scoreblue")), Sound(ctl<CheckBox>("Sound")), Free(ctl<CheckBox>("Free")),
+      Combo1(ctl<ComboBox>("Combo1")), Combo3(ctl<ComboBox>("Combo3")), Combo4(ctl<ComboBox>("Combo4")),
+      Timer1(ctl<FormTimer>("Timer1")), Help(ctl<MenuItem>("Help")), Names(ctl<MenuItem>("Names")), Gameset(ctl<MenuItem>("Gameset"))
+{
+    for (Image* image : findChildren<Image*>())
+        pictures.insert(image->objectName(), image);
+    QStringList entries;
+    for (const Character& who : roster())
+        entries << QString::fromLatin1(who.entry);
+    Combo2.setEntries(entries, true);
+    // The colour lists open on the names of the colours the window is drawn with, none selected.
+    Combo1.comboBox()->setEditText(QStringLiteral("Light Yellow"));
+    Combo3.comboBox()->setEditText(QStringLiteral("Red"));
+    Combo4.comboBox()->setEditText(QStringLiteral("Grey"));
+    connectHandlers();
+}
+
+void Form1::connectHandlers()
+{
+    connect(&List1, &Control::Click, this, &Form1::List1_Click);
+    connect(&cpu, &HScrollBar::Change, this, &Form1::cpu_Change);
+    connect(&entername, &Control::Click, this, &Form1::entername_Click);
+    connect(&Names, &MenuItem::Click, this, &Form1::Names_Click);
+    connect(&Gameset, &MenuItem::Click, this, &Form1::Gameset_Click);
+    connect(&ctl<MenuItem>("About"), &MenuItem::Click, this, &Form1::About_Click);
+    connect(&ctl<MenuItem>("Bye"), &MenuItem::Click, this, &Form1::Bye_Click);
+    connect(&Sound, &Control::Click, this, &Form1::Sound_Click);
+    connect(&ctl<Label>("Sound2"), &Control::Click, this, &Form1::Sound2_Click);
+    connect(&startme, &Control::Click, this, &Form1::startme_Click);
+    connect(&Stopme, &Control::Click, this, &Form1::Stopme_Click);
+    connect(&Timer1, &FormTimer::Timer, this, &Form1::Timer1_Timer);
+    connect(&Picture1, &Control::MouseMove, this, &Form1::Picture1_MouseMove);
+    connect(&Free, &Control::Click, this, &Form1::Free_Click);
+    connect(&ctl<Label>("Paddle"), &Control::Click, this, &Form1::Paddle_Click);
+    connect(&Combo1, &Control::Click, this, &Form1::Combo1_Click);
+    connect(&Combo2, &Control::Click, this, &Form1::Combo2_Click);
+    connect(&Combo3, &Control::Click, this, &Form1::Combo3_Click);
+    connect(&Combo4, &Control::Click, this, &Form1::Combo4_Click);
+    const std::pair<const char*, void (Form1::*)(int)> clickable[] = {
+        {"Mullo", &Form1::Mullo_Click}, {"Obrin", &Form1::Obrin_Click}, {"Tubric", &Form1::Tubric_Click}};
+    for (Image* image : std::as_const(pictures)) {
+        for (const auto& [array, handler] : clickable) {
+            if (image->index() >= 0 && image->objectName().startsWith(QLatin1String(array) + QLatin1Char('('))) {
+                const int index = image->index();
+                connect(image, &Control::Click, this, [this, handler, index] { (this->*handler)(index); });
+            }
+        }
+    }
+}
+
+Image* Form1::picture(const PictureRef& ref) const
+{
+    return ref ? pictures.value(pictureName(ref)) : nullptr;
+}
+
+bool Form1::isPictureShown(const PictureRef& ref) const
+{
+    const Image* image = picture(ref);
+    return image && image->isShown();
+}
+
+void Form1::showPlayer(const Character& chosen)
+{
+    for (const Character& who : roster())
+        if (who.player && &who != &chosen)
+            picture(who.player)->setShown(false);
+    Image* shown = picture(chosen.player);
+    shown->setShown(true);
+    shown->setLeft(playerSpotLeftCm);
+    shown->setTop(playerSpotTopCm);
+}
+
+// Window events.
+
+void Form1::Form_Load()
+{
+    List1.setText(QStringLiteral("3"));
+    Help.setOn(false);
+    Picture1.setOn(false);
+    cpu.setOn(false);
+    setOuterWidth(4710);
+    setOuterHeight(foldedHeight);
+    no.setCaption(List1.text());
+    Computer.setCaption(QStringLiteral("Mullo"));
+    Computer.setShown(false);
+    picture(flame)->setShown(false);
+    Image* mullo = picture(characterByEntry("Mullo")->opponent);
+    mullo->setLeft(opponentSpotLeftCm);
+    mullo->setTop(opponentSpotTopCm);
+}
+
+void Form1::Form_Activate()
+{
+    no.setCaption(List1.text());
+    skill.setCaption(QString::number(cpu.value()));
+    Combo2.setText(Computer.caption());
+}
+
+void Form1::Form_Unload()
+{
+    unloadAll();
+}
+
+void Form1::unloadAll()
+{
+    Forms::unload(this);
+    Forms::unload<frmLogin>();
+    Forms::unload<frmAbout>();
+    Forms::unload<Win>();
+    Forms::unload<loose>();
+}
+
+void Form1::Bye_Click()
+{
+    unloadAll();
+}
+
+// The match flow.
+
+void Form1::List1_Click()
+{
+    no.setCaption(List1.text());
+}
+
+void Form1::cpu_Change()
+{
+    skill.setCaption(QString::number(cpu.value()));
+}
+
+void Form1::entername_Click()
+{
+    Names.setChecked(true);
+    PlaySoundFile("sounds\\beat.wav");
+    Forms::show<frmLogin>();
+}
+
+void Form1::Names_Click()
+{
+    Names.setChecked(true);
+    Gameset.setChecked(false);
+    Picture1.setOn(false);
+    entername_Click();
+}
+
+void Form1::Sound_Click()
+{
+    const bool out = Sound.value() == 1;
+    setOuterHeight(out ? unfoldedHeight : foldedHeight);
+    Gameset.setChecked(out);
+    cpu.setOn(out);
+}
+
+void Form1::Sound2_Click()
+{
+    Sound.setValue(Sound.value() == 0 ? 1 : 0);
+}
+
+void Form1::Gameset_Click()
+{
+    Gameset.setChecked(true);
+    if (outerHeight() == float(foldedHeight)) {
+        setOuterHeight(unfoldedHeight);
+        Sound.setValue(1);
+    } else {
+        setOuterHeight(foldedHeight);
+        Gameset.setChecked(false);
+        Sound.setValue(0);
+    }
+}
+
+void Form1::startme_Click()
+{
+    Picture1.setOn(true);
+    List1.setOn(false);
+    Names.setOn(false);
+    Timer1.setEnabled(true);
+    Computer.setShown(true);
+    Combo2.setShown(false);
+    no.setCaption(List1.text());
+    setPointer(Picture1, "cross");
+    rink::serve(rinkTable);
+    puck.place(rinkTable.puck.left, rinkTable.puck.top, puck.width_(), puck.height_());
+    Scorered.setCaption(QStringLiteral("0"));
+    Scoreblue.setCaption(QStringLiteral("0"));
+    entername.setShown(false);
+    startme.setShown(false);
+    paddle2.setShown(true);
+    Stopme.setShown(true);
+    puck.setShown(true);
+    Names.setChecked(false);
+    picture(flame)->setShown(false);
+    Combo2.setOn(false);
+    const Character& chef = *characterByEntry("Chef");
+    const Character& lumeno = *characterByEntry("Lumeno");
+    if ((isPictureShown(lumeno.player) && isPictureShown(chef.opponent)) || (isPictureShown(chef.player) && isPictureShown(lumeno.opponent)))
+        PlaySoundFile("sounds\\Chef vs Lumeno.wav");
+}
+
+void Form1::Stopme_Click()
+{
+    Combo2.setOn(true);
+    Timer1.setEnabled(false);
+    cpu.setOn(true);
+    PlaySoundFile("sounds\\Goaway.wav");
+    Picture1.setOn(false);
+    Names.setOn(true);
+    List1.setOn(true);
+    rink::stop(rinkTable);
+    startme.setShown(true);
+    Stopme.setShown(false);
+    Computer.setShown(false);
+    Combo2.setShown(true);
+}
+
+void Form1::About_Click()
+{
+    Forms::show<frmAbout>();
+}
+
+// The tick: the core moves the puck and the computer's paddle; the window shows the result, plays
+// the sounds and keeps the score in its labels.
+void Form1::Timer1_Timer()
+{
+    rinkTable.paddle1 = {paddle1.left(), paddle1.top()};
+    rinkTable.paddle2 = {paddle2.left(), paddle2.top()};
+    rinkTable.puck = {puck.left(), puck.top()};
+    const rink::TickInput input{.skill = cpu.value(), .centreY = Line1.y1(), .matchLength = captionNumber(List1.text()),
+                                .playerScore = captionNumber(Scorered.caption()), .computerScore = captionNumber(Scoreblue.caption())};
+    const rink::TickOutcome outcome = rink::tick(rinkTable, input);
+
+    if (outcome.puckMoved)
+        puck.place(rinkTable.puck.left, rinkTable.puck.top, puck.width_(), puck.height_());
+    if (outcome.paddle2Moved)
+        paddle2.place(rinkTable.paddle2.left, rinkTable.paddle2.top, paddle2.width_(), paddle2.height_());
+    for (int i = 0; i < outcome.soundCount; ++i) {
+        if (outcome.sounds[std::size_t(i)] == rink::Sound::Beep)
+            beep();
+        else
+            PlaySoundFile(rink::cuePath(outcome.sounds[std::size_t(i)]));
+    }
+    if (outcome.goal == rink::Goal::Player)
+        Scorered.setCaption(QString::number(input.playerScore + 1));
+    else if (outcome.goal == rink::Goal::Computer)
+        Scoreblue.setCaption(QString::number(input.computerScore + 1));
+    if (outcome.matchEnd != rink::MatchEnd::None) {
+        startme.setShown(true);
+        Stopme.setShown(false);
+        if (outcome.matchEnd == rink::MatchEnd::PlayerWon)
+            Forms::show<Win>();
+        else
+            Forms::show<loose>();
+    }
+}
+
+// The player's paddle follows the pointer, its corner 120 twips up and left of it; without
+// "Paddle Free" its top stops at the centre line.
+void Form1::Picture1_MouseMove(int, int, float x, float y)
+{
+    constexpr float pointerOffset = 120;
+    const float top = Free.value() == 1 ? float(double(y) - pointerOffset) : rink::max(float(double(y) - pointerOffset), Line1.y1());
+    paddle1.place(float(double(x) - pointerOffset), top, paddle1.width_(), paddle1.height_());
+}
+
+void Form1::Free_Click()
+{
+    PlaySoundFile("sounds\\Noonehas.wav");
+}
+
+void Form1::Paddle_Click()
+{
+    if (Free.value() == 1) {
+        Free.setValue(0);
+    } else {
+        Free.setValue(1);
+        PlaySoundFile("sounds\\Noonehas.wav");
+    }
+}
+
+// The opponent: its caption, skill preset, cue (or the pairing cue when it meets its rival) and
+// its picture at the opponent spot.
+void Form1::Combo2_Click()
+{
+    const QByteArray text = Combo2.text().toLatin1();
+    const Character* chosen = characterByEntry(text.constData());
+    if (!chosen)
+        return;
+    Computer.setCaption(QString::fromLatin1(chosen->caption));
+    cpu.setValue(chosen->skill);
+
+    const bool playerIsLumeno = isPictureShown(characterByEntry("Lumeno")->player);
+    const bool playerIsDravok = isPictureShown(characterByEntry("Dravok")->player);
+    const bool playerIsChef = isPictureShown(characterByEntry("Chef")->player);
+    const char* cue = chosen->opponentCue;
+    if (std::strcmp(chosen->entry, "Dravok") == 0 && playerIsLumeno)
+        cue = "sounds\\Dravok vs Lumeno.wav";
+    else if (std::strcmp(chosen->entry, "Lumeno") == 0 && playerIsDravok)
+        cue = "sounds\\Dravok vs Lumeno.wav";
+    else if (std::strcmp(chosen->entry, "Lumeno") == 0 && playerIsChef)
+        cue = "sounds\\Chef vs Lumeno.wav";
+    else if (std::strcmp(chosen->entry, "Chef") == 0 && playerIsLumeno)
+        cue = "sounds\\Chef vs Lumeno.wav";
+    if (cue)
+        PlaySoundFile(cue);
+
+    picture(flame)->setShown(false);
+    Image* shown = picture(chosen->opponent);
+    shown->setLeft(opponentSpotLeftCm);
+    shown->setTop(opponentSpotTopCm);
+    for (const Character& who : roster())
+        picture(who.opponent)->setShown(&who == chosen);
+}
+
+void Form1::Mullo_Click(int)
+{
+    PlaySoundFile("sounds\\mullo.wav");
+}
+
+void Form1::Obrin_Click(int)
+{
+    PlaySoundFile("sounds\\Barfed.wav");
+}
+
+void Form1::Tubric_Click(int)
+{
+    PlaySoundFile("sounds\\Beefcake.wav");
+}
+
+// The colour options. The background recolours the window and the labels and boxes on its surface;
+// the table, the scoreboard, the lists and the buttons keep their own colours.
+void Form1::Combo1_Click()
+{
+    const ColourChoice* choice = findColour(backgrounds, Combo1.text());
+    if (!choice)
+        return;
+    setBackColor(choice->colour);
+    for (const char* name : {"CPUSkill", "Games", "Sound2", "BG", "cheats", "Paddle", "Cpaddle", "CPuck"}) {
+        auto& label = ctl<Label>(QString::fromLatin1(name));
+        label.setBackColor(choice->colour);
+        label.setForeColor(choice->text);
+    }
+    Sound.setBackColor(choice->colour);
+    Free.setBackColor(choice->colour);
+}
+
+void Form1::Combo3_Click()
+{
+    if (const ColourChoice* choice = findColour(paddleColours, Combo3.text()))
+        paddle1.setFillColor(choice->colour);
+}
+
+void Form1::Combo4_Click()
+{
+    if (const ColourChoice* choice = findColour(puckColours, Combo4.text()))
+        puck.setFillColor(choice->colour);
+}
+
+}  // namespace rinkulo

@@ -1,0 +1,14 @@
+#pragma once
+// The game window's layout tables.
+
+#include "toolkit/Layout.h"
+
+#include <span>
+#include <vector>
+
+namespace rinkulo {
+
+std::vector<toolkit::ControlSpec> form1Controls();
+std::span<const toolkit::MenuSpec> form1Menus();
+
+}  // namespace rinkulo
