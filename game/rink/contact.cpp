@@ -62,6 +62,7 @@ void sendAway(Variables& v, const PaddleMotion& p, Vec away) {
 void nvitesse(float& vx, float& vy, float& dx, float& dy) {
     // A zero x offset leaves dy / dx undefined (0 / 0 even when dy is 0 too); the contact is then
     // straight above or below, so the normal is vertical, which is also what atan gives for +-inf.
+    // A contact never hands us one (a difference of two floats is never exactly -0.05), a caller may.
     const float theta = dx == 0 ? f32(std::numbers::pi / 2) : f32(std::atan(double(dy) / double(dx)));
     const double sinT = std::sin(double(theta));
     const double cosT = std::cos(double(theta));
