@@ -1,0 +1,80 @@
+#pragma once
+// The player's media component `am1`: the file, play, pause, stop, position, duration, volume, balance
+// and the repeat hooks, as calls that report failure and as the Qt properties a test inspects.
+
+#include "player/media_engine.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace tunebox {
+
+class MediaPlayer : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString FileName READ fileName WRITE writeFileName)
+    Q_PROPERTY(double CurrentPosition READ positionOrZero WRITE writeCurrentPosition)
+    Q_PROPERTY(double Duration READ durationOrZero)
+    Q_PROPERTY(int Volume READ volume WRITE writeVolume)
+    Q_PROPERTY(int Balance READ balance WRITE writeBalance)
+    Q_PROPERTY(int PlayState READ playState)
+
+public:
+    // Volume in hundredths of a decibel: 0 is full level, minVolume and below silent.
+    static constexpr int minVolume = -2500;
+    static constexpr int maxVolume = 0;
+    // Balance in hundredths of a decibel taken off the other channel; at the ends that channel is silent.
+    static constexpr int minBalance = -5000;
+    static constexpr int maxBalance = 5000;
+
+    explicit MediaPlayer(QObject* parent = nullptr);
+    ~MediaPlayer() override;
+
+    // The loaded file, or "" when none is. A file that cannot be opened leaves the loaded one as it was;
+    // a new one replaces it, stopped at its start.
+    QString fileName() const;
+    bool setFileName(const QString& path);
+    // Why the last file was refused.
+    QString lastError() const { return lastError_; }
+
+    // Play resumes a pause or starts from the position (from the start once the file has played out);
+    // stop returns the position to 0; Run plays the file again only once it has played to its end.
+    Q_INVOKABLE bool play();
+    Q_INVOKABLE bool pause();
+    Q_INVOKABLE bool stop();
+    Q_INVOKABLE bool run();
+
+    // Seconds. A position written below 0 or past the end is taken as 0 or as the end.
+    std::optional<double> currentPosition() const;
+    bool setCurrentPosition(double seconds);
+    std::optional<double> duration() const;
+    // What the repeat test compares with the duration: the position.
+    std::optional<double> repeatTestValue() const;
+
+    int volume() const { return volume_; }
+    bool setVolume(int hundredthsDb);
+    int balance() const { return balance_; }
+    bool setBalance(int hundredthsDb);
+
+    // 0 stopped, 1 paused, 2 playing.
+    int playState() const;
+
+private:
+    double positionOrZero() const { return currentPosition().value_or(0.0); }
+    double durationOrZero() const { return duration().value_or(0.0); }
+    void writeFileName(const QString& path) { setFileName(path); }
+    void writeCurrentPosition(double seconds) { setCurrentPosition(seconds); }
+    void writeVolume(int hundredthsDb) { setVolume(hundredthsDb); }
+    void writeBalance(int hundredthsDb) { setBalance(hundredthsDb); }
+    void updateGains();
+
+    std::unique_ptr<PlaybackEngine> engine_;
+    QString fileName_;
+    QString lastError_;
+    int volume_ = maxVolume;
+    int balance_ = 0;
+};
+
+}  // namespace tunebox
