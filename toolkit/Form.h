@@ -140,7 +140,7 @@ class Forms {
 public:
     // The loaded form of that name, or null.
     static Form* find(const QString& name);
-    template <class F> static F* find() { return qobject_cast<F*>(find(QString::fromLatin1(F::formName))); }
+    template <class F> static F* find() { return dynamic_cast<F*>(find(QString::fromLatin1(F::formName))); }
 
     // Loads the form if it is not loaded (creating it and running its Load), shows it and makes it
     // active. Returns once Load and Activate have run.
