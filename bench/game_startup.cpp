@@ -5,6 +5,7 @@
 #include "toolkit/Program.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QWindow>
 #include <chrono>
 #include <cstdio>
@@ -78,8 +79,8 @@ int main(int argc, char* argv[])
     const double cpuBefore = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    while (wall.elapsed() < seconds * 1000)
-        app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+    app.exec();
     const double wallSeconds = double(wall.elapsed()) / 1000.0;
     const double cpu = cpuSeconds() - cpuBefore;
     std::printf("idle with the tick running: %.2f %% of a core over %.1f s\n", 100.0 * cpu / wallSeconds, wallSeconds);

@@ -4,6 +4,7 @@
 #include "game/app.h"
 #include "toolkit/Program.h"
 
+#include <QMouseEvent>
 #include <benchmark/benchmark.h>
 
 namespace {
