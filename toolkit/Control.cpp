@@ -7,6 +7,18 @@
 #include <cmath>
 
 namespace toolkit {
+namespace {
+
+// The controls that are handing a key to their inner widget. A key the widget ignores propagates
+// back up to the control, which passes it on to its parent (Enter to the form's default button)
+// instead of forwarding it again without end.
+QList<const QWidget*>& forwardingControls()
+{
+    static QList<const QWidget*> controls;
+    return controls;
+}
+
+}  // namespace
 
 Control::Control(Container& container, const QString& name, int index, Layer layer)
     : QWidget(container.surface()), owner(&container), arrayIndex(index), controlLayer(layer)
@@ -121,6 +133,9 @@ void Control::setInner(QWidget* widget)
     widget->setGeometry(rect());
     widget->installEventFilter(this);
     widget->setMouseTracking(true);
+    // The pointer over a control is the control's alone: what its widget ignores goes no further,
+    // neither back into the control (which would hand it to the widget again) nor to the form.
+    widget->setAttribute(Qt::WA_NoMousePropagation);
     for (QWidget* child : widget->findChildren<QWidget*>()) {
         child->installEventFilter(this);
         child->setMouseTracking(true);
@@ -168,6 +183,10 @@ bool Control::event(QEvent* event)
         case QEvent::MouseMove:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
+            if (forwardingControls().contains(this)) {
+                event->ignore();
+                return false;
+            }
             forwardToInner(event);
             return true;
         default:
@@ -185,7 +204,9 @@ void Control::forwardToInner(QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         QWidget* target = innerWidget->focusProxy() ? innerWidget->focusProxy() : innerWidget;
         QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), ushort(key->count()));
+        forwardingControls().append(this);
         QCoreApplication::sendEvent(target, &copy);
+        forwardingControls().removeOne(this);
         return;
     }
     auto* mouse = static_cast<QMouseEvent*>(event);
@@ -194,7 +215,9 @@ void Control::forwardToInner(QEvent* event)
         target = innerWidget;
     const QPointF local = mouse->position() - QPointF(target->mapTo(this, QPoint(0, 0)));
     QMouseEvent copy(mouse->type(), local, target->mapToGlobal(local), mouse->button(), mouse->buttons(), mouse->modifiers());
+    forwardingControls().append(this);
     QCoreApplication::sendEvent(target, &copy);
+    forwardingControls().removeOne(this);
 }
 
 }  // namespace toolkit
