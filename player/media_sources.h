@@ -30,8 +30,6 @@ public:
     virtual int read(std::int16_t* out, int frames) = 0;
 };
 
-enum class FileKind { Wav, Mp3 };
-
 // Opens a WAV or MP3 file, told apart by its content and not its name. Returns null, with the reason in
 // `error` when given, for anything that is not a whole, playable file of either kind.
 std::unique_ptr<AudioSource> openAudioFile(const QString& path, DeviceFormat format, QString* error = nullptr);
