@@ -1,8 +1,23 @@
-// The window shown when the player wins a match.
+// The win window's own settings; its handlers are the result windows' shared ones.
 #include "game/Win.h"
+
+#include "game/ResultWindowLayout.h"
 
 namespace rinkulo {
 
-Win::Win() : Form({.name = formName, .caption = " You Won!!!", .width = 3960, .height = 3150}) {}
+namespace {
+
+using namespace toolkit;
+
+const FormSpec winSpec{.name = Win::formName, .caption = " You Won!!!", .start = StartPosition::Manual, .left = 5490,
+                       .top = 4185, .width = 3960, .height = 3150, .back = 0xFF8080, .focus = FocusRule::KeepsFocus,
+                       .inTaskbar = false, .icon = ":/assets/pictures/icon_win.xpm"};
+
+const ResultRules winRules{.height = 3150, .flameTopCm = opponentSpotTopCm, .mulloLoser = &Character::opponent,
+                           .cue = "sounds\\Applause.wav"};
+
+}  // namespace
+
+Win::Win() : ResultWindow(winSpec, winControls(), winRules) {}
 
 }  // namespace rinkulo

@@ -1,11 +1,12 @@
 #pragma once
-// The window shown when the player wins a match.
+// The window shown when the player wins a match: the flame on the opponent, applause, or a special
+// cue when the opponent beaten was Mullo.
 
-#include "toolkit/Form.h"
+#include "game/ResultWindow.h"
 
 namespace rinkulo {
 
-class Win : public toolkit::Form {
+class Win : public ResultWindow {
     Q_OBJECT
 
 public:

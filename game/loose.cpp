@@ -1,8 +1,23 @@
-// The window shown when the computer wins a match.
+// The loss window's own settings; its handlers are the result windows' shared ones.
 #include "game/loose.h"
+
+#include "game/ResultWindowLayout.h"
 
 namespace rinkulo {
 
-loose::loose() : Form({.name = formName, .caption = " You Lost!!!", .width = 3960, .height = 3150}) {}
+namespace {
+
+using namespace toolkit;
+
+const FormSpec looseSpec{.name = loose::formName, .caption = " You Lost!!!", .start = StartPosition::Manual, .left = 5490,
+                         .top = 4440, .width = 3960, .height = 3075, .back = 0x0080FF, .focus = FocusRule::KeepsFocus,
+                         .inTaskbar = false, .icon = ":/assets/pictures/icon_loose.xpm"};
+
+const ResultRules looseRules{.height = 3075, .flameTopCm = playerSpotTopCm, .mulloLoser = &Character::player,
+                             .cue = "sounds\\boo.wav"};
+
+}  // namespace
+
+loose::loose() : ResultWindow(looseSpec, looseControls(), looseRules) {}
 
 }  // namespace rinkulo

@@ -1,11 +1,12 @@
 #pragma once
-// The window shown when the computer wins a match.
+// The window shown when the computer wins a match: the flame on the player, boos, or a special cue
+// when the player lost as Mullo.
 
-#include "toolkit/Form.h"
+#include "game/ResultWindow.h"
 
 namespace rinkulo {
 
-class loose : public toolkit::Form {
+class loose : public ResultWindow {
     Q_OBJECT
 
 public:

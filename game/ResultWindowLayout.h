@@ -1,0 +1,14 @@
+#pragma once
+// The layout tables of the two result windows, twins that differ in captions, colours and a few
+// places.
+
+#include "toolkit/Layout.h"
+
+#include <vector>
+
+namespace rinkulo {
+
+std::vector<toolkit::ControlSpec> winControls();
+std::vector<toolkit::ControlSpec> looseControls();
+
+}  // namespace rinkulo
