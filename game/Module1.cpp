@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <SDL_mixer.h>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -21,16 +22,27 @@ namespace {
 constexpr int cueChannel = 0;
 constexpr int beepChannel = 1;
 
+// Chunks live until the program ends; freeing them then halts any channel still playing them.
+struct ChunkFree {
+    void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+};
+using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkFree>;
+
 // A tone in the device's format (16-bit stereo): each pair is a frequency in hertz and a length in
 // milliseconds, faded at both ends so it does not click.
-Mix_Chunk* makeTone(std::initializer_list<std::pair<double, int>> notes, double level)
+struct Tone {
+    std::vector<Sint16> samples;   // the chunk points into these
+    ChunkPtr chunk;
+};
+
+Tone makeTone(std::initializer_list<std::pair<double, int>> notes, double level)
 {
     int rate = 0, channels = 0;
     Uint16 format = 0;
     if (!Mix_QuerySpec(&rate, &format, &channels) || format != AUDIO_S16SYS)
-        return nullptr;
-    static std::vector<std::vector<Sint16>> buffers;   // chunks made with QuickLoad point into these
-    std::vector<Sint16> samples;
+        return {};
+    Tone tone;
+    std::vector<Sint16>& samples = tone.samples;
     for (const auto& [hertz, ms] : notes) {
         const int frames = rate * ms / 1000;
         const int fade = std::max(1, frames / 10);
@@ -41,21 +53,20 @@ Mix_Chunk* makeTone(std::initializer_list<std::pair<double, int>> notes, double 
                 samples.push_back(value);
         }
     }
-    buffers.push_back(std::move(samples));
-    auto& stored = buffers.back();
-    return Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(stored.data()), Uint32(stored.size() * sizeof(Sint16)));
+    tone.chunk.reset(Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.data()), Uint32(samples.size() * sizeof(Sint16))));
+    return tone;
 }
 
 Mix_Chunk* defaultSound()
 {
-    static Mix_Chunk* chunk = makeTone({{880, 90}, {660, 140}}, 0.4);
-    return chunk;
+    static const Tone tone = makeTone({{880, 90}, {660, 140}}, 0.4);
+    return tone.chunk.get();
 }
 
 Mix_Chunk* beepSound()
 {
-    static Mix_Chunk* chunk = makeTone({{1200, 45}}, 0.3);
-    return chunk;
+    static const Tone tone = makeTone({{1200, 45}}, 0.3);
+    return tone.chunk.get();
 }
 
 // The entry of a folder whose name matches without regard to case, preferring an exact match.
@@ -96,17 +107,14 @@ QString resolveUnder(const QString& base, const QStringList& parts)
 
 Mix_Chunk* chunkFor(const std::string& fileName)
 {
-    static std::unordered_map<std::string, Mix_Chunk*> cache;
+    static std::unordered_map<std::string, ChunkPtr> cache;
     const std::string key = QString::fromStdString(fileName).toLower().replace(QLatin1Char('\\'), QLatin1Char('/')).toStdString();
     if (auto it = cache.find(key); it != cache.end())
-        return it->second;
-    Mix_Chunk* chunk = nullptr;
+        return it->second.get();
+    // A file that is missing or cannot be played is remembered too, so it is looked for only once.
     const std::string path = resolveCuePath(fileName);
-    if (!path.empty())
-        chunk = Mix_LoadWAV(path.c_str());
-    if (chunk)
-        cache.emplace(key, chunk);
-    return chunk;
+    ChunkPtr chunk(path.empty() ? nullptr : Mix_LoadWAV(path.c_str()));
+    return cache.emplace(key, std::move(chunk)).first->second.get();
 }
 
 }  // namespace
