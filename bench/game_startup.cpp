@@ -9,8 +9,9 @@
 #include <QWindow>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -29,11 +30,17 @@ double msSinceProcessStart()
     return (uptime - startTicks / double(sysconf(_SC_CLK_TCK))) * 1000.0;
 }
 
-double cpuSeconds()
+// CPU time of every thread of the process as the scheduler counts it, in seconds.
+double scheduledSeconds()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    double total = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream stat(task.path() / "schedstat");
+        double ns = 0;
+        if (stat >> ns)
+            total += ns / 1e9;
+    }
+    return total;
 }
 
 long residentKb()
@@ -76,13 +83,13 @@ int main(int argc, char* argv[])
         last = now;
         ++ticks;
     });
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = scheduledSeconds();
     QElapsedTimer wall;
     wall.start();
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     app.exec();
     const double wallSeconds = double(wall.elapsed()) / 1000.0;
-    const double cpu = cpuSeconds() - cpuBefore;
+    const double cpu = scheduledSeconds() - cpuBefore;
     std::printf("idle with the tick running: %.2f %% of a core over %.1f s\n", 100.0 * cpu / wallSeconds, wallSeconds);
     std::printf("tick pacing: %.2f ticks per second, longest gap %.1f ms\n", double(ticks) / wallSeconds, worstGapMs);
     std::printf("peak resident memory: %.1f MB\n", double(residentKb()) / 1024.0);
