@@ -134,41 +134,56 @@ void Shape::setFillColor(int bgr)
     if (bgr == fill)
         return;
     fill = bgr;
-    update();
+    redraw();
 }
 
 void Shape::setBackColor(int bgr)
 {
     back = bgr;
-    update();
+    redraw();
 }
 
 void Shape::setBorderColor(int bgr)
 {
     borderBgr = bgr;
-    update();
+    redraw();
 }
 
+// The shape is drawn once into a picture and that picture is copied on every repaint: the puck and
+// the paddles move every tick, and an antialiased circle costs far more to draw than to copy.
 void Shape::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, kind == ShapeKind::Oval || kind == ShapeKind::Circle);
-    QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (kind == ShapeKind::Square || kind == ShapeKind::Circle) {
-        const double side = std::min(area.width(), area.height());
-        area = QRectF(area.center().x() - side / 2, area.center().y() - side / 2, side, side);
+    const qreal ratio = devicePixelRatioF();
+    if (drawn.isNull() || drawn.size() != size() * ratio) {
+        drawn = QPixmap(size() * ratio);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::Antialiasing, kind == ShapeKind::Oval || kind == ShapeKind::Circle);
+        QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (kind == ShapeKind::Square || kind == ShapeKind::Circle) {
+            const double side = std::min(area.width(), area.height());
+            area = QRectF(area.center().x() - side / 2, area.center().y() - side / 2, side, side);
+        }
+        auto draw = [&](const QBrush& brush, const QPen& pen) {
+            painter.setBrush(brush);
+            painter.setPen(pen);
+            if (kind == ShapeKind::Oval || kind == ShapeKind::Circle)
+                painter.drawEllipse(area);
+            else
+                painter.drawRect(area);
+        };
+        if (opaque)
+            draw(colorFromBgr(back), Qt::NoPen);
+        draw(filled ? QBrush(colorFromBgr(fill)) : QBrush(Qt::NoBrush), QPen(colorFromBgr(borderBgr), 1));
     }
-    auto draw = [&](const QBrush& brush, const QPen& pen) {
-        painter.setBrush(brush);
-        painter.setPen(pen);
-        if (kind == ShapeKind::Oval || kind == ShapeKind::Circle)
-            painter.drawEllipse(area);
-        else
-            painter.drawRect(area);
-    };
-    if (opaque)
-        draw(colorFromBgr(back), Qt::NoPen);
-    draw(filled ? QBrush(colorFromBgr(fill)) : QBrush(Qt::NoBrush), QPen(colorFromBgr(borderBgr), 1));
+    QPainter(this).drawPixmap(0, 0, drawn);
+}
+
+void Shape::redraw()
+{
+    drawn = QPixmap();
+    update();
 }
 
 // Line.

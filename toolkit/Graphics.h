@@ -84,15 +84,19 @@ public:
     void setBackColor(int bgr);
     int borderColor() const { return borderBgr; }
     void setBorderColor(int bgr);
-    // -1 leaves the inside unfilled.
-    void setFilled(bool solid) { filled = solid; update(); }
-    void setOpaque(bool on) { opaque = on; update(); }
+    // Filled with the FillColor, or left clear inside.
+    void setFilled(bool solid) { filled = solid; redraw(); }
+    // Drawn over its BackColor, or over what lies beneath.
+    void setOpaque(bool on) { opaque = on; redraw(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void redraw();
+
     ShapeKind kind;
+    QPixmap drawn;
     int fill = 0;
     int back = 0xFFFFFF;
     int borderBgr = 0;
