@@ -102,12 +102,15 @@ void Control::mousePressEvent(QMouseEvent* event)
     pressed = true;
     emitMouse(event, event->position(), &Control::MouseDown);
     QWidget::mousePressEvent(event);
+    // The control has the event: it must not pass on to the form's own mouse events beneath.
+    event->accept();
 }
 
 void Control::mouseMoveEvent(QMouseEvent* event)
 {
     emitMouse(event, event->position(), &Control::MouseMove);
     QWidget::mouseMoveEvent(event);
+    event->accept();
 }
 
 void Control::mouseReleaseEvent(QMouseEvent* event)
@@ -118,6 +121,7 @@ void Control::mouseReleaseEvent(QMouseEvent* event)
     if (wasPressed && rect().contains(event->position().toPoint()))
         emit Click();
     QWidget::mouseReleaseEvent(event);
+    event->accept();
 }
 
 void Control::mouseDoubleClickEvent(QMouseEvent* event)
