@@ -1,0 +1,147 @@
+#pragma once
+// The player's one window, Mp3: a rounded, frameless window that draws its own title bar, stays above
+// other windows and is dragged by its red background. Its handlers drive the media component `am1`
+// and the Open dialog `Cd1`; position and duration are always asked of the component.
+
+#include "toolkit/Controls.h"
+#include "toolkit/Form.h"
+#include "toolkit/Graphics.h"
+#include "toolkit/Layout.h"
+#include "toolkit/Timer.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+class QAbstractButton;
+
+namespace tunebox {
+
+class MediaPlayer;
+
+// What the handlers ask of the media component, every call reporting failure. The window passes the
+// calls to `am1`; a test may stand in for it to see exactly what is asked.
+class Media {
+public:
+    virtual ~Media() = default;
+    virtual bool play() = 0;
+    virtual bool pause() = 0;
+    virtual bool stop() = 0;
+    virtual bool run() = 0;
+    virtual std::optional<double> currentPosition() = 0;
+    virtual bool setCurrentPosition(double seconds) = 0;
+    virtual std::optional<double> duration() = 0;
+    virtual std::optional<double> repeatTestValue() = 0;
+    virtual bool setFileName(const QString& path) = 0;
+    virtual bool setVolume(int value) = 0;
+    virtual bool setBalance(int value) = 0;
+};
+
+// The Open dialog `Cd1`. Filter is written as "description|patterns" pairs with patterns separated
+// by ';'; FileName keeps the last path chosen, "" until one is.
+class OpenDialog : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Filter READ filter WRITE setFilter)
+    Q_PROPERTY(QString FileName READ fileName)
+
+public:
+    explicit OpenDialog(QWidget* owner);
+    QString filter() const { return filterText; }
+    void setFilter(const QString& value) { filterText = value; }
+    QString fileName() const { return chosen; }
+    // Shows the dialog, modal, and returns once it is closed.
+    Q_INVOKABLE void ShowOpen();
+
+    // The dialog's entries for a filter string: "Music(*.mp3;*.wav)|*.mp3;*.wav" gives
+    // "Music (*.mp3 *.wav)".
+    static QStringList nameFilters(const QString& filter);
+
+private:
+    QWidget* owner;
+    QString filterText;
+    QString chosen;
+};
+
+std::span<const toolkit::ControlSpec> mp3Controls();
+
+class Mp3 : public toolkit::Form {
+    Q_OBJECT
+
+public:
+    static constexpr const char* formName = "Mp3";
+
+    Mp3();
+    ~Mp3() override;
+
+    void Form_Load() override;
+
+    // Sends the handlers' calls to `media` instead of am1; null sends them to am1 again.
+    void useMedia(Media* media);
+    bool isDragging() const { return dragging; }
+
+    // Handlers.
+    void Form_MouseDown(int button, int shift, float x, float y);
+    void Form_MouseMove(int button, int shift, float x, float y);
+    void Form_MouseUp(int button, int shift, float x, float y);
+    void Picture3_Click();
+    void Picture4_Click();
+    void Picture5_Click();
+    void Picture6_Click();
+    void Picture7_Click();
+    void Picture8_Click();
+    void Picture9_Click();
+    void Picture12_Click();
+    void Picture13_Click();
+    void HScroll1_Change();
+    void HScroll1_Scroll();
+    void HScroll2_Change();
+    void HScroll2_Scroll();
+    void Timer1_Timer();
+    void Timer2_Timer();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void connectHandlers();
+    void seekBy(double seconds);
+    void sendVolume();
+    void sendBalance(int threshold);
+
+    bool layoutBuilt;   // built before the references below are bound to their controls
+    toolkit::Label& Label2;
+    toolkit::Label& Label4;
+    toolkit::HScrollBar& HScroll1;
+    toolkit::HScrollBar& HScroll2;
+    toolkit::PictureBox& Picture1;
+    toolkit::PictureBox& Picture11;
+    toolkit::PictureBox& Picture9;
+    toolkit::FormTimer& Timer1;
+    toolkit::FormTimer& Timer2;
+    MediaPlayer* am1;
+    OpenDialog* Cd1;
+    QAbstractButton* closeBox;
+
+    std::unique_ptr<Media> am1Calls;
+    Media* media;
+
+    bool repeatOn = false;
+    bool pausedByUser = false;
+    std::int16_t playPos = 0;
+    std::optional<std::int16_t> thumbDrawnAt;   // where the progress tick last drew the thumb
+
+    bool dragging = false;
+    int lastCursorX = 0, lastCursorY = 0;
+    int dragScaleX = 0, dragScaleY = 0;
+    // The cursor's screen position when the mouse event being handled happened.
+    QPoint cursor;
+};
+
+}  // namespace tunebox
