@@ -76,13 +76,6 @@ QByteArray wavBytes(double seconds)
 
 class Mp3Test : public FormsFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        // Timers are stepped by the tests, also when the suite runs outside ctest.
-        if (qEnvironmentVariableIsEmpty("TOOLKIT_MANUAL_TIMERS"))
-            qputenv("TOOLKIT_MANUAL_TIMERS", "1");
-    }
-
     void SetUp() override
     {
         FormsFixture::SetUp();
