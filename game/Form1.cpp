@@ -67,11 +67,6 @@ const ColourChoice* findColour(const ColourChoice (&table)[N], const QString& te
     return nullptr;
 }
 
-QString pictureName(const PictureRef& ref)
-{
-    return ref.index >= 0 ? QStringLiteral("%1(%2)").arg(QLatin1String(ref.name)).arg(ref.index) : QString::fromLatin1(ref.name);
-}
-
 bool buildForm1(Form& form)
 {
     const std::vector<ControlSpec> controls = form1Controls();
@@ -139,7 +134,7 @@ void Form1::connectHandlers()
 
 Image* Form1::picture(const PictureRef& ref) const
 {
-    return ref ? pictures.value(pictureName(ref)) : nullptr;
+    return ref ? pictures.value(controlName(ref)) : nullptr;
 }
 
 bool Form1::isPictureShown(const PictureRef& ref) const

@@ -9,19 +9,6 @@ namespace {
 
 using namespace toolkit;
 
-constexpr FontSpec comic(double points, unsigned style = Plain)
-{
-    return {"Comic Sans MS", points, style};
-}
-constexpr FontSpec arial(double points, unsigned style = Plain)
-{
-    return {"Arial", points, style};
-}
-constexpr FontSpec sansSerif(double points, unsigned style = Plain)
-{
-    return {"MS Sans Serif", points, style};
-}
-
 constexpr int windowYellow = 0x80FFFF;
 constexpr int scoreGreen = 0xC0FFC0;
 constexpr int darkRed = 0x000080;

@@ -30,11 +30,6 @@ constexpr std::array<const char*, 27> opponentOrder{
     "Orvek", "Tubric as Zolgar", "Mr Hat", "Alien", "Freak", "Quibbs", "Grandpa", "Yelmo", "Lumeno",
     "Kitty", "Cow", "Pig", "Ulmaro", "Gusk", "Chef", "Uncle Fostro", "Mr Tuvold", "Tegg"};
 
-QString pictureName(const PictureRef& ref)
-{
-    return ref.index >= 0 ? QStringLiteral("%1(%2)").arg(QLatin1String(ref.name)).arg(ref.index) : QString::fromLatin1(ref.name);
-}
-
 bool buildResult(Form& form, const std::vector<ControlSpec>& controls)
 {
     build(form, controls);
@@ -53,7 +48,7 @@ ResultWindow::ResultWindow(const FormSpec& spec, const std::vector<ControlSpec>&
 
 Image* ResultWindow::picture(const PictureRef& ref) const
 {
-    return ref ? pictures.value(pictureName(ref)) : nullptr;
+    return ref ? pictures.value(controlName(ref)) : nullptr;
 }
 
 // The match is over: the game window's tick stops, its table is locked and the flame marks the loser.

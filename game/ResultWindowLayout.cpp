@@ -30,11 +30,6 @@ struct ResultLayout {
     Spot Character::*opponentPlace;
 };
 
-constexpr FontSpec comic(double points)
-{
-    return {"Comic Sans MS", points, Plain};
-}
-
 ControlSpec characterPicture(const Character& who, const PictureRef& ref, Spot at, unsigned flags)
 {
     return {.name = ref.name, .kind = Kind::Image, .index = ref.index, .left = at.left, .top = at.top, .width = who.width,

@@ -3,6 +3,7 @@
 // preset, cues and the names and places of each character's pictures on every window. The game
 // window, the login window and both result windows build their pictures from this table.
 
+#include <QString>
 #include <array>
 #include <span>
 
@@ -39,6 +40,9 @@ struct Character {
     const char* loginTooltip;     // the login picture's tooltip
     bool playerTooltipOnGame;     // a few player pictures of the game window carry no tooltip
 };
+
+// The control's name on a window: "Mullo(4)" for a member of an array, "Chef" for a single control.
+QString controlName(const PictureRef& ref);
 
 // In the order of the opponent list.
 std::span<const Character> roster();

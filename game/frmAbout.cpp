@@ -19,11 +19,6 @@ using namespace toolkit;
 
 namespace {
 
-constexpr FontSpec comic(double points, unsigned style = Plain)
-{
-    return {"Comic Sans MS", points, style};
-}
-
 constexpr int windowBlue = 0xFFC0C0;
 constexpr int contactPink = 0x8080FF;
 constexpr int blue = 0xFF0000;

@@ -35,11 +35,6 @@ bool isNameCharacter(QChar c)
     return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') || code == ' ';
 }
 
-QString pictureName(const PictureRef& ref)
-{
-    return ref.index >= 0 ? QStringLiteral("%1(%2)").arg(QLatin1String(ref.name)).arg(ref.index) : QString::fromLatin1(ref.name);
-}
-
 bool buildLogin(Form& form)
 {
     build(form, frmLoginControls());
@@ -75,7 +70,7 @@ frmLogin::frmLogin()
 {
     for (const Character& who : roster())
         if (who.login)
-            loginPictures.push_back({&who, &ctl<Image>(pictureName(who.login))});
+            loginPictures.push_back({&who, &ctl<Image>(controlName(who.login))});
     // Pasted or dropped text is held to the same letters and spaces as typed keys.
     txtUserName.setInputFilter(isNameCharacter);
     txtUserName.lineEdit()->installEventFilter(new KeepSelectionShown(this));

@@ -8,11 +8,6 @@ namespace {
 
 using namespace toolkit;
 
-constexpr FontSpec comic(double points, unsigned style = Plain)
-{
-    return {"Comic Sans MS", points, style};
-}
-
 constexpr int windowPink = 0xFFC0C0;
 constexpr int titleYellow = 0x80FFFF;
 constexpr int black = 0x000000;

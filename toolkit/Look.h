@@ -16,6 +16,20 @@ struct FontSpec {
     unsigned style = Plain;
 };
 
+// The three fonts the forms name; each falls back to a free stand-in (registerFontFallbacks).
+constexpr FontSpec comic(double points, unsigned style = Plain)
+{
+    return {"Comic Sans MS", points, style};
+}
+constexpr FontSpec arial(double points, unsigned style = Plain)
+{
+    return {"Arial", points, style};
+}
+constexpr FontSpec sansSerif(double points, unsigned style = Plain)
+{
+    return {"MS Sans Serif", points, style};
+}
+
 // Registers the stand-ins for the fonts the forms name ("Comic Sans MS", "Arial", "MS Sans Serif").
 void registerFontFallbacks();
 
