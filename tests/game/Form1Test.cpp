@@ -247,6 +247,15 @@ TEST_F(Form1Test, ExitClosesEveryWindowAndEndsTheProgram)
     EXPECT_TRUE(Forms::loaded().isEmpty());
 }
 
+TEST_F(Form1Test, ClosingTheGameWindowFromItsTitleBarClosesEveryWindow)
+{
+    ready();
+    form->startme_Click();
+    Forms::show<frmAbout>();
+    form->close();
+    EXPECT_TRUE(Forms::loaded().isEmpty());
+}
+
 TEST_F(Form1Test, ChoosingAnOpponentSetsCaptionSkillCueAndPicture)
 {
     struct Case {
