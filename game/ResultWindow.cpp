@@ -38,8 +38,8 @@ bool buildResult(Form& form, const std::vector<ControlSpec>& controls)
 
 }  // namespace
 
-ResultWindow::ResultWindow(const FormSpec& spec, const std::vector<ControlSpec>& controls, const ResultRules& resultRules)
-    : Form(spec), rules(resultRules), layoutBuilt(buildResult(*this, controls)), Names(ctl<Label>("Names"))
+ResultWindow::ResultWindow(const FormSpec& design, const std::vector<ControlSpec>& controls, const ResultRules& resultRules)
+    : Form(design), rules(resultRules), layoutBuilt(buildResult(*this, controls)), Names(ctl<Label>("Names"))
 {
     for (Image* image : findChildren<Image*>())
         pictures.insert(image->objectName(), image);

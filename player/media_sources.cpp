@@ -248,21 +248,21 @@ std::unique_ptr<AudioSource> openWav(const QString& path, qint64 fileSize, Devic
         setError(error, QString::fromUtf8(SDL_GetError()));
         return nullptr;
     }
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8* raw = nullptr;
     Uint32 rawBytes = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &raw, &rawBytes)) {
+    if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &raw, &rawBytes)) {
         setError(error, QString::fromUtf8(SDL_GetError()));
         return nullptr;
     }
     const std::unique_ptr<Uint8, WavBufferDeleter> buffer(raw);
-    const int frameBytes = int(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+    const int frameBytes = int(SDL_AUDIO_BITSIZE(wavFormat.format) / 8) * wavFormat.channels;
     const Uint32 frames = frameBytes > 0 ? rawBytes / Uint32(frameBytes) : 0;
-    if (frames == 0 || spec.freq <= 0) {
+    if (frames == 0 || wavFormat.freq <= 0) {
         setError(error, QStringLiteral("the WAV file holds no sound"));
         return nullptr;
     }
-    const double decodedBytes = double(frames) * device.rate / spec.freq * device.channels * sizeof(std::int16_t);
+    const double decodedBytes = double(frames) * device.rate / wavFormat.freq * device.channels * sizeof(std::int16_t);
     if (decodedBytes > maxDecodedBytes) {
         setError(error, QStringLiteral("the WAV file is too long to hold in memory"));
         return nullptr;
@@ -270,11 +270,11 @@ std::unique_ptr<AudioSource> openWav(const QString& path, qint64 fileSize, Devic
 
     std::vector<std::int16_t> samples;
     const std::size_t usable = std::size_t(frames) * frameBytes;
-    if (spec.format == AUDIO_S16SYS && spec.channels == device.channels && spec.freq == device.rate) {
+    if (wavFormat.format == AUDIO_S16SYS && wavFormat.channels == device.channels && wavFormat.freq == device.rate) {
         samples.resize(usable / sizeof(std::int16_t));
         std::memcpy(samples.data(), buffer.get(), usable);
     } else {
-        AudioStreamPtr stream(SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+        AudioStreamPtr stream(SDL_NewAudioStream(wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_S16SYS,
                                                  Uint8(device.channels), device.rate));
         if (!stream) {
             setError(error, QString::fromUtf8(SDL_GetError()));
@@ -291,13 +291,13 @@ std::unique_ptr<AudioSource> openWav(const QString& path, qint64 fileSize, Devic
         }
         // SDL's flush drops the resampler's last few frames when the input filled its staging buffer
         // exactly; a tail of silence carries them out, and the length is then cut to the true one.
-        const std::vector<Uint8> tail(std::size_t(frameBytes) * 4096, spec.format == AUDIO_U8 ? 0x80 : 0);
+        const std::vector<Uint8> tail(std::size_t(frameBytes) * 4096, wavFormat.format == AUDIO_U8 ? 0x80 : 0);
         if (SDL_AudioStreamPut(stream.get(), tail.data(), int(tail.size())) < 0
             || SDL_AudioStreamFlush(stream.get()) < 0 || !drain(stream.get(), samples)) {
             setError(error, QString::fromUtf8(SDL_GetError()));
             return nullptr;
         }
-        const auto converted = std::size_t(std::llround(double(frames) * device.rate / spec.freq));
+        const auto converted = std::size_t(std::llround(double(frames) * device.rate / wavFormat.freq));
         samples.resize(std::min(samples.size(), converted * device.channels));
         samples.resize(samples.size() - samples.size() % std::size_t(device.channels));
         if (samples.empty()) {

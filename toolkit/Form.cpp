@@ -51,15 +51,15 @@ QMargins Form::frameOf(Border border)
     return {};
 }
 
-Form::Form(const FormSpec& spec)
-    : QWidget(nullptr), formScale(spec.scale), border(spec.border), start(spec.start), focusRule(spec.focus),
-      closeBox(spec.closeBox), widthTwips(float(spec.width)), heightTwips(float(spec.height)),
-      startLeft(spec.left), startTop(spec.top)
+Form::Form(const FormSpec& design)
+    : QWidget(nullptr), formScale(design.scale), border(design.border), start(design.start), focusRule(design.focus),
+      closeBox(design.closeBox), widthTwips(float(design.width)), heightTwips(float(design.height)),
+      startLeft(design.left), startTop(design.top)
 {
-    setObjectName(QString::fromLatin1(spec.name));
-    setWindowTitle(QString::fromUtf8(spec.caption));
+    setObjectName(QString::fromLatin1(design.name));
+    setWindowTitle(QString::fromUtf8(design.caption));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    Qt::WindowFlags flags = spec.inTaskbar ? Qt::Window : Qt::Dialog;
+    Qt::WindowFlags flags = design.inTaskbar ? Qt::Window : Qt::Dialog;
     if (border == Border::None) {
         flags |= Qt::FramelessWindowHint;
     } else {
@@ -68,9 +68,9 @@ Form::Form(const FormSpec& spec)
             flags |= Qt::WindowCloseButtonHint;
     }
     setWindowFlags(flags);
-    if (spec.icon)
-        setWindowIcon(QIcon(QString::fromLatin1(spec.icon)));
-    setBackColor(spec.back);
+    if (design.icon)
+        setWindowIcon(QIcon(QString::fromLatin1(design.icon)));
+    setBackColor(design.back);
     applySize();
 }
 

@@ -47,7 +47,7 @@ class Form : public QWidget, public Container {
     Q_PROPERTY(int ScaleMode READ scaleMode)
 
 public:
-    explicit Form(const FormSpec& spec);
+    explicit Form(const FormSpec& design);
     ~Form() override;
 
     Scale scale() const override { return formScale; }

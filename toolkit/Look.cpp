@@ -17,15 +17,15 @@ void registerFontFallbacks()
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
 }
 
-QFont makeFont(const FontSpec& spec)
+QFont makeFont(const FontSpec& asked)
 {
     registerFontFallbacks();
-    QFont font(spec.name ? QString::fromLatin1(spec.name) : QStringLiteral("MS Sans Serif"));
-    const double points = spec.points > 0 ? spec.points : 8.25;
+    QFont font(asked.name ? QString::fromLatin1(asked.name) : QStringLiteral("MS Sans Serif"));
+    const double points = asked.points > 0 ? asked.points : 8.25;
     font.setPixelSize(std::max(1, int(std::lround(points * 96.0 / 72.0))));
-    font.setBold(spec.style & Bold);
-    font.setItalic(spec.style & Italic);
-    font.setUnderline(spec.style & Underline);
+    font.setBold(asked.style & Bold);
+    font.setItalic(asked.style & Italic);
+    font.setUnderline(asked.style & Underline);
     return font;
 }
 

@@ -34,7 +34,7 @@ constexpr FontSpec sansSerif(double points, unsigned style = Plain)
 void registerFontFallbacks();
 
 // Points are turned into pixels at 96 dots per inch, so text keeps its size against twips.
-QFont makeFont(const FontSpec& spec);
+QFont makeFont(const FontSpec& asked);
 
 // A picture of the resources, e.g. "char_mullo" for ":/assets/pictures/char_mullo.xpm"; a null
 // pixmap when there is none.

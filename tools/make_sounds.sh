@@ -165,8 +165,8 @@ finish "Applause.wav" "$tmp/applause.wav" reverb 25
 
 # Boos: a handful of low voices drawn out under a dark rumble.
 booParts=()
-for spec in "en+m1 10 0" "en+m3 25 0.08" "en+m7 5 0.15" "en+croak 20 0.05" "en+m2 35 0.22"; do
-  read -r voice pitch delay <<<"$spec"
+for voiceSettings in "en+m1 10 0" "en+m3 25 0.08" "en+m7 5 0.15" "en+croak 20 0.05" "en+m2 35 0.22"; do
+  read -r voice pitch delay <<<"$voiceSettings"
   speak "boo_$voice" "$voice" "$pitch" 80 "boo"
   "${sox[@]}" "$tmp/boo_$voice.wav" "${fmt[@]}" "$tmp/boostart_$voice.wav" silence 1 0.001 -50d
   "${sox[@]}" "$tmp/boostart_$voice.wav" "${fmt[@]}" "$tmp/boolong_$voice.wav" \
