@@ -5,7 +5,7 @@
 #   ./run.sh screenshots DIR    renders each open window of both programs to DIR/*.png, offscreen
 set -euo pipefail
 cd "$(dirname "$0")"
-./setup.sh build > /dev/null
+./setup.sh build
 
 case "${1:-rinkulo}" in
   rinkulo|game) exec ./build/rinkulo ;;
