@@ -17,7 +17,7 @@ using namespace toolkit;
 
 namespace {
 
-const FormSpec form1Spec{.name = "Form1", .caption = "Rinkulo: By Dizzlewick", .scale = Scale::Centimetres,
+const FormDesign form1Design{.name = "Form1", .caption = "Rinkulo: By Dizzlewick", .scale = Scale::Centimetres,
                          .border = Border::FixedDialog, .start = StartPosition::CentreScreen, .width = 4710, .height = 8295,
                          .back = 0x80FFFF, .icon = ":/assets/pictures/icon_game.xpm"};
 
@@ -69,7 +69,7 @@ const ColourChoice* findColour(const ColourChoice (&table)[N], const QString& te
 
 bool buildForm1(Form& form)
 {
-    const std::vector<ControlSpec> controls = form1Controls();
+    const std::vector<ControlRow> controls = form1Controls();
     build(form, controls, form1Menus());
     return true;
 }
@@ -77,7 +77,7 @@ bool buildForm1(Form& form)
 }  // namespace
 
 Form1::Form1()
-    : Form(form1Spec), layoutBuilt(buildForm1(*this)), Picture1(ctl<PictureBox>("Picture1")), Line1(ctl<Line>("Line1")),
+    : Form(form1Design), layoutBuilt(buildForm1(*this)), Picture1(ctl<PictureBox>("Picture1")), Line1(ctl<Line>("Line1")),
       paddle1(ctl<Shape>("paddle1")), paddle2(ctl<Shape>("paddle2")), puck(ctl<Shape>("puck")), List1(ctl<ListBox>("List1")),
       no(ctl<Label>("no")), cpu(ctl<HScrollBar>("cpu")), skill(ctl<Label>("skill")), entername(ctl<CommandButton>("entername")),
       startme(ctl<CommandButton>("startme")), Stopme(ctl<CommandButton>("Stopme")), cheese(ctl<Label>("cheese")),

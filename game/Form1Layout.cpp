@@ -15,7 +15,7 @@ constexpr int darkRed = 0x000080;
 constexpr int listOrange = 0x80C0FF;
 
 // clang-format off
-constexpr ControlSpec rows[] = {
+constexpr ControlRow rows[] = {
     {.name = "Picture1", .kind = Kind::PictureBox, .left = 480, .top = 120, .width = 3495, .height = 5775, .back = 0xFFFFFF, .flags = Disabled, .picture = "rink"},
     {.name = "puck",     .kind = Kind::Oval,   .left = 120,  .top = 2760, .width = 255, .height = 255, .back = 0x000000, .fill = 0xC0C0C0, .flags = Filled, .in = "Picture1"},
     {.name = "paddle1",  .kind = Kind::Circle, .left = 1680, .top = 5160, .width = 255, .height = 255, .fill = 0x0000FF, .flags = Filled, .in = "Picture1"},
@@ -68,7 +68,7 @@ constexpr ControlSpec rows[] = {
     {.name = "Timer1",    .kind = Kind::Timer, .interval = 1},
 };
 
-constexpr MenuSpec menuRows[] = {
+constexpr MenuRow menuRows[] = {
     {"File", nullptr, "File"},
     {"Bye", "File", "Exit", "F9"},
     {"Options", nullptr, "Options"},
@@ -79,7 +79,7 @@ constexpr MenuSpec menuRows[] = {
 };
 // clang-format on
 
-void addPicture(std::vector<ControlSpec>& out, const PictureRef& ref, const Character& who, Spot at, const char* tip)
+void addPicture(std::vector<ControlRow>& out, const PictureRef& ref, const Character& who, Spot at, const char* tip)
 {
     out.push_back({.name = ref.name, .kind = Kind::Image, .index = ref.index, .left = at.left, .top = at.top,
                    .width = who.width, .height = who.height, .tip = tip, .flags = Hidden | (who.stretched ? Stretched : 0u),
@@ -88,9 +88,9 @@ void addPicture(std::vector<ControlSpec>& out, const PictureRef& ref, const Char
 
 }  // namespace
 
-std::vector<ControlSpec> form1Controls()
+std::vector<ControlRow> form1Controls()
 {
-    std::vector<ControlSpec> all;
+    std::vector<ControlRow> all;
     // The flame lies over the loser's picture, and Mullo's second pose stands beside the table.
     all.push_back({.name = flame.name, .kind = Kind::Image, .index = flame.index, .left = 8640, .top = 9480, .width = 480, .height = 480, .flags = Hidden, .picture = "char_flame"});
     all.push_back({.name = mulloPose.name, .kind = Kind::Image, .index = mulloPose.index, .left = 4080, .top = 1440, .width = 480, .height = 480, .tip = "Mullo", .picture = "char_mullo2"});
@@ -103,7 +103,7 @@ std::vector<ControlSpec> form1Controls()
     return all;
 }
 
-std::span<const MenuSpec> form1Menus()
+std::span<const MenuRow> form1Menus()
 {
     return menuRows;
 }

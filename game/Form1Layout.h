@@ -8,7 +8,7 @@
 
 namespace rinkulo {
 
-std::vector<toolkit::ControlSpec> form1Controls();
-std::span<const toolkit::MenuSpec> form1Menus();
+std::vector<toolkit::ControlRow> form1Controls();
+std::span<const toolkit::MenuRow> form1Menus();
 
 }  // namespace rinkulo

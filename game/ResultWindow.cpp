@@ -30,7 +30,7 @@ constexpr std::array<const char*, 27> opponentOrder{
     "Orvek", "Tubric as Zolgar", "Mr Hat", "Alien", "Freak", "Quibbs", "Grandpa", "Yelmo", "Lumeno",
     "Kitty", "Cow", "Pig", "Ulmaro", "Gusk", "Chef", "Uncle Fostro", "Mr Tuvold", "Tegg"};
 
-bool buildResult(Form& form, const std::vector<ControlSpec>& controls)
+bool buildResult(Form& form, const std::vector<ControlRow>& controls)
 {
     build(form, controls);
     return true;
@@ -38,7 +38,7 @@ bool buildResult(Form& form, const std::vector<ControlSpec>& controls)
 
 }  // namespace
 
-ResultWindow::ResultWindow(const FormSpec& design, const std::vector<ControlSpec>& controls, const ResultRules& resultRules)
+ResultWindow::ResultWindow(const FormDesign& design, const std::vector<ControlRow>& controls, const ResultRules& resultRules)
     : Form(design), rules(resultRules), layoutBuilt(buildResult(*this, controls)), Names(ctl<Label>("Names"))
 {
     for (Image* image : findChildren<Image*>())

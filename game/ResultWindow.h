@@ -35,7 +35,7 @@ public:
     toolkit::Image* picture(const PictureRef& ref) const;
 
 protected:
-    ResultWindow(const toolkit::FormSpec& design, const std::vector<toolkit::ControlSpec>& controls, const ResultRules& rules);
+    ResultWindow(const toolkit::FormDesign& design, const std::vector<toolkit::ControlRow>& controls, const ResultRules& rules);
 
 private:
     void matchReset();

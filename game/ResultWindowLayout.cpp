@@ -30,16 +30,16 @@ struct ResultLayout {
     Spot Character::*opponentPlace;
 };
 
-ControlSpec characterPicture(const Character& who, const PictureRef& ref, Spot at, unsigned flags)
+ControlRow characterPicture(const Character& who, const PictureRef& ref, Spot at, unsigned flags)
 {
     return {.name = ref.name, .kind = Kind::Image, .index = ref.index, .left = at.left, .top = at.top, .width = who.width,
             .height = who.height, .tip = who.tooltip, .flags = flags | (who.stretched ? unsigned(Stretched) : 0u),
             .picture = who.image};
 }
 
-std::vector<ControlSpec> resultControls(const ResultLayout& look)
+std::vector<ControlRow> resultControls(const ResultLayout& look)
 {
-    std::vector<ControlSpec> all;
+    std::vector<ControlRow> all;
     all.push_back({.name = look.flame.name, .kind = Kind::Image, .index = look.flame.index, .left = look.flameAt.left,
                    .top = look.flameAt.top, .width = 480, .height = 480, .picture = "char_flame"});
     for (const Decoration& decoration : look.decorations)
@@ -53,7 +53,7 @@ std::vector<ControlSpec> resultControls(const ResultLayout& look)
         all.push_back(characterPicture(who, who.opponent, who.*look.opponentPlace, &who == tuvold ? 0u : unsigned(Hidden)));
     }
     // clang-format off
-    const ControlSpec texts[] = {
+    const ControlRow texts[] = {
         {.name = "Blue",   .kind = Kind::Label,  .left = 0,                .top = 240,  .width = 3855,            .height = 615, .caption = look.greeting, .font = comic(18), .back = look.back, .fore = 0x0000FF, .flags = Centred},
         {.name = "Names",  .kind = Kind::Label,  .left = look.namesAt.left, .top = 840, .width = look.namesWidth, .height = 615, .font = comic(18), .back = look.back, .fore = 0x00FF00, .flags = Centred},
         {.name = "Label1", .kind = Kind::Label,  .left = 0,                .top = 1560, .width = 3855,            .height = 615, .caption = look.verdict, .font = comic(18), .back = look.back, .fore = 0xFF0000, .flags = Centred},
@@ -66,7 +66,7 @@ std::vector<ControlSpec> resultControls(const ResultLayout& look)
 
 }  // namespace
 
-std::vector<ControlSpec> winControls()
+std::vector<ControlRow> winControls()
 {
     return resultControls({.back = 0xFF8080, .greeting = "Well Done", .verdict = "You Won the Match!!", .namesAt = {720, 840},
                            .namesWidth = 2415, .flame = {"Flame", 4}, .flameAt = {3240, 960},
@@ -74,7 +74,7 @@ std::vector<ControlSpec> winControls()
                            .playerPlace = &Character::winPlayer, .opponentPlace = &Character::winOpponent});
 }
 
-std::vector<ControlSpec> looseControls()
+std::vector<ControlRow> looseControls()
 {
     return resultControls({.back = 0x0080FF, .greeting = "Bad Luck", .verdict = "You Lost the Match!!", .namesAt = {600, 840},
                            .namesWidth = 2535, .flame = {"Flame", 0}, .flameAt = {120, 960},

@@ -8,7 +8,7 @@
 
 namespace rinkulo {
 
-std::vector<toolkit::ControlSpec> winControls();
-std::vector<toolkit::ControlSpec> looseControls();
+std::vector<toolkit::ControlRow> winControls();
+std::vector<toolkit::ControlRow> looseControls();
 
 }  // namespace rinkulo

@@ -9,7 +9,7 @@ namespace {
 
 using namespace toolkit;
 
-const FormSpec winSpec{.name = Win::formName, .caption = " You Won!!!", .start = StartPosition::Manual, .left = 5490,
+const FormDesign winDesign{.name = Win::formName, .caption = " You Won!!!", .start = StartPosition::Manual, .left = 5490,
                        .top = 4185, .width = 3960, .height = 3150, .back = 0xFF8080, .focus = FocusRule::KeepsFocus,
                        .inTaskbar = false, .icon = ":/assets/pictures/icon_win.xpm"};
 
@@ -18,6 +18,6 @@ const ResultRules winRules{.height = 3150, .flameTopCm = opponentSpotTopCm, .mul
 
 }  // namespace
 
-Win::Win() : ResultWindow(winSpec, winControls(), winRules) {}
+Win::Win() : ResultWindow(winDesign, winControls(), winRules) {}
 
 }  // namespace rinkulo

@@ -25,7 +25,7 @@ constexpr int blue = 0xFF0000;
 
 // Windowless controls first, topmost first: the contact labels lie on the backdrop Shape1.
 // clang-format off
-constexpr ControlSpec rows[] = {
+constexpr ControlRow rows[] = {
     {.name = "Label4",  .kind = Kind::Label, .left = 360,  .top = 2280, .width = 4575, .height = 615,  .caption = "Thornquay's LTD", .font = comic(18), .back = windowBlue, .fore = 0x800000, .flags = Centred},
     {.name = "Me",      .kind = Kind::Image, .left = 5280, .top = 840,  .width = 1755, .height = 2280, .flags = Stretched | Bordered, .picture = "about_me"},
     {.name = "website", .kind = Kind::Label, .left = 360,  .top = 3960, .width = 2295, .height = 495,  .caption = "My Website:", .font = comic(18, Bold), .back = contactPink, .fore = blue},
@@ -44,7 +44,7 @@ constexpr ControlSpec rows[] = {
 constexpr double clientWidth = 7185;
 constexpr double clientHeight = 4815;
 
-FormSpec aboutSpec()
+FormDesign aboutDesign()
 {
     // Width and Height of a form are its outer size, so the frame is added to the client area.
     const QMargins frame = Form::frameOf(Border::FixedSingle);
@@ -107,7 +107,7 @@ UrlOpener setUrlOpener(UrlOpener opener)
     return std::exchange(urlOpener(), std::move(opener));
 }
 
-frmAbout::frmAbout() : Form(aboutSpec())
+frmAbout::frmAbout() : Form(aboutDesign())
 {
     // The window has no system menu either, only its caption.
     setWindowFlag(Qt::WindowSystemMenuHint, false);

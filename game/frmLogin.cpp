@@ -19,7 +19,7 @@ constexpr int nameLimit = 15;
 
 // The window opens with the top left of its client area at 5355, 3270 on the screen and a client
 // area of 4230 x 4035; the form's own place and size include the frame around it.
-FormSpec loginSpec()
+FormDesign loginDesign()
 {
     const QMargins frame = Form::frameOf(Border::FixedDialog);
     return {.name = frmLogin::formName, .caption = "Login As", .border = Border::FixedDialog, .start = StartPosition::Manual,
@@ -64,7 +64,7 @@ protected:
 }  // namespace
 
 frmLogin::frmLogin()
-    : Form(loginSpec()), layoutBuilt(buildLogin(*this)), txtUserName(ctl<TextBox>("txtUserName")), UName(ctl<Label>("UName")),
+    : Form(loginDesign()), layoutBuilt(buildLogin(*this)), txtUserName(ctl<TextBox>("txtUserName")), UName(ctl<Label>("UName")),
       invalid(ctl<Label>("invalid")), Choose(ctl<Label>("Choose")), cmdOK(ctl<CommandButton>("cmdOK")),
       CmdClose(ctl<CommandButton>("CmdClose"))
 {

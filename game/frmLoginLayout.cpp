@@ -14,7 +14,7 @@ constexpr int black = 0x000000;
 constexpr int red = 0x0000FF;
 
 // A character's login picture at its home in the grid, named and drawn as the roster says.
-ControlSpec loginPicture(const char* entry)
+ControlRow loginPicture(const char* entry)
 {
     const Character& who = *characterByEntry(entry);
     return {.name = who.login.name, .kind = Kind::Image, .index = who.login.index, .left = who.loginHome.left,
@@ -22,14 +22,14 @@ ControlSpec loginPicture(const char* entry)
             .flags = who.stretched ? unsigned(Stretched) : 0u, .picture = who.image};
 }
 
-ControlSpec line(const char* name, double x1, double y1, double x2, double y2)
+ControlRow line(const char* name, double x1, double y1, double x2, double y2)
 {
     return {.name = name, .kind = Kind::Line, .left = x1, .top = y1, .width = x2, .height = y2};
 }
 
 }  // namespace
 
-std::vector<ControlSpec> frmLoginControls()
+std::vector<ControlRow> frmLoginControls()
 {
     // clang-format off
     return {

@@ -9,7 +9,7 @@
 namespace rinkulo {
 
 // Topmost first; the sixteen login pictures come from the roster.
-std::vector<toolkit::ControlSpec> frmLoginControls();
+std::vector<toolkit::ControlRow> frmLoginControls();
 
 // The character box: the chosen character's login picture stands here, inside the yellow square.
 inline constexpr Spot characterBox{360, 3360};

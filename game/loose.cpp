@@ -9,7 +9,7 @@ namespace {
 
 using namespace toolkit;
 
-const FormSpec looseSpec{.name = loose::formName, .caption = " You Lost!!!", .start = StartPosition::Manual, .left = 5490,
+const FormDesign looseDesign{.name = loose::formName, .caption = " You Lost!!!", .start = StartPosition::Manual, .left = 5490,
                          .top = 4440, .width = 3960, .height = 3075, .back = 0x0080FF, .focus = FocusRule::KeepsFocus,
                          .inTaskbar = false, .icon = ":/assets/pictures/icon_loose.xpm"};
 
@@ -18,6 +18,6 @@ const ResultRules looseRules{.height = 3075, .flameTopCm = playerSpotTopCm, .mul
 
 }  // namespace
 
-loose::loose() : ResultWindow(looseSpec, looseControls(), looseRules) {}
+loose::loose() : ResultWindow(looseDesign, looseControls(), looseRules) {}
 
 }  // namespace rinkulo

@@ -22,7 +22,7 @@ using namespace toolkit;
 
 namespace {
 
-const FormSpec mp3Spec{.name = "Mp3", .caption = "Dizzlewick's Tunebox ", .border = Border::None,
+const FormDesign mp3Design{.name = "Mp3", .caption = "Dizzlewick's Tunebox ", .border = Border::None,
                        .start = StartPosition::CentreScreen, .width = 4215, .height = 2085, .back = 0x0000FF,
                        .icon = ":/assets/pictures/icon_player.xpm"};
 
@@ -128,7 +128,7 @@ void OpenDialog::ShowOpen()
 // The window.
 
 Mp3::Mp3()
-    : Form(mp3Spec), layoutBuilt(buildMp3(*this)), Label2(ctl<Label>("Label2")), Label4(ctl<Label>("Label4")),
+    : Form(mp3Design), layoutBuilt(buildMp3(*this)), Label2(ctl<Label>("Label2")), Label4(ctl<Label>("Label4")),
       HScroll1(ctl<HScrollBar>("HScroll1")), HScroll2(ctl<HScrollBar>("HScroll2")), Picture1(ctl<PictureBox>("Picture1")),
       Picture11(ctl<PictureBox>("Picture11")), Picture9(ctl<PictureBox>("Picture9")), Timer1(ctl<FormTimer>("Timer1")),
       Timer2(ctl<FormTimer>("Timer2")), am1(new MediaPlayer(this)), Cd1(new OpenDialog(this)), closeBox(new CloseBox(this)),

@@ -66,7 +66,7 @@ private:
     QString chosen;
 };
 
-std::span<const toolkit::ControlSpec> mp3Controls();
+std::span<const toolkit::ControlRow> mp3Controls();
 
 class Mp3 : public toolkit::Form {
     Q_OBJECT

@@ -7,13 +7,13 @@ namespace {
 
 using namespace toolkit;
 
-constexpr FontSpec arial{"Arial", 8.25};
+constexpr FontChoice arial{"Arial", 8.25};
 constexpr int red = 0x0000FF;
 constexpr int blue = 0xFF0000;
 constexpr int black = 0x000000;
 
 // clang-format off
-constexpr ControlSpec rows[] = {
+constexpr ControlRow rows[] = {
     {.name = "Label7", .kind = Kind::Label, .left = 360,  .top = 0,   .width = 3615, .height = 375, .caption = "Dizzlewick's Tunebox", .font = {"Comic Sans MS", 14.25}, .back = red, .fore = blue},
     {.name = "Label1", .kind = Kind::Label, .left = 360,  .top = 480, .width = 735,  .height = 255, .caption = "Volume:",  .font = arial, .fore = black, .flags = Transparent},
     {.name = "Label2", .kind = Kind::Label, .left = 1080, .top = 480, .width = 375,  .height = 255, .caption = "100",      .font = arial, .fore = black, .flags = Centred | Transparent},
@@ -44,7 +44,7 @@ constexpr ControlSpec rows[] = {
 
 }  // namespace
 
-std::span<const ControlSpec> mp3Controls()
+std::span<const ControlRow> mp3Controls()
 {
     return rows;
 }

@@ -51,7 +51,7 @@ QMargins Form::frameOf(Border border)
     return {};
 }
 
-Form::Form(const FormSpec& design)
+Form::Form(const FormDesign& design)
     : QWidget(nullptr), formScale(design.scale), border(design.border), start(design.start), focusRule(design.focus),
       closeBox(design.closeBox), widthTwips(float(design.width)), heightTwips(float(design.height)),
       startLeft(design.left), startTop(design.top)

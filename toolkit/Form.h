@@ -20,7 +20,7 @@ enum class CloseBox { Shown, Hidden };
 enum class FocusRule { Normal, KeepsFocus };
 enum WindowStateValue { Normal = 0, Minimized = 1, Maximized = 2 };
 
-struct FormSpec {
+struct FormDesign {
     const char* name;
     const char* caption;
     Scale scale = Scale::Twips;
@@ -47,7 +47,7 @@ class Form : public QWidget, public Container {
     Q_PROPERTY(int ScaleMode READ scaleMode)
 
 public:
-    explicit Form(const FormSpec& design);
+    explicit Form(const FormDesign& design);
     ~Form() override;
 
     Scale scale() const override { return formScale; }

@@ -23,7 +23,7 @@ Align alignOf(unsigned flags)
     return flags & Centred ? Align::Centre : flags & RightAligned ? Align::Right : Align::Left;
 }
 
-Control* make(const ControlSpec& row, Container& container)
+Control* make(const ControlRow& row, Container& container)
 {
     const QString name = QString::fromLatin1(row.name);
     switch (row.kind) {
@@ -115,7 +115,7 @@ Control* make(const ControlSpec& row, Container& container)
     return nullptr;
 }
 
-void placeRow(Control& control, const ControlSpec& row)
+void placeRow(Control& control, const ControlRow& row)
 {
     const double unit = twipsPerUnit(control.container().scale());
     if (auto* line = qobject_cast<Line*>(&control)) {
@@ -125,7 +125,7 @@ void placeRow(Control& control, const ControlSpec& row)
     control.place(row.left / unit, row.top / unit, row.width / unit, row.height / unit);
 }
 
-void applyLook(Control& control, const ControlSpec& row)
+void applyLook(Control& control, const ControlRow& row)
 {
     if (row.font.name || row.font.points > 0)
         control.setFont(makeFont(row.font));
@@ -167,10 +167,10 @@ void setPointer(QWidget& widget, const char* pointer)
     }
 }
 
-void build(Form& form, std::span<const ControlSpec> controls, std::span<const MenuSpec> menus)
+void build(Form& form, std::span<const ControlRow> controls, std::span<const MenuRow> menus)
 {
     QHash<QString, MenuItem*> menuItems;
-    for (const MenuSpec& row : menus) {
+    for (const MenuRow& row : menus) {
         MenuItem* parent = row.parent ? menuItems.value(text(row.parent)) : nullptr;
         auto* item = new MenuItem(form, parent, text(row.name), text(row.caption),
                                   row.shortcut ? QKeySequence(text(row.shortcut)) : QKeySequence());
@@ -181,7 +181,7 @@ void build(Form& form, std::span<const ControlSpec> controls, std::span<const Me
     }
 
     QList<Control*> built;
-    for (const ControlSpec& row : controls) {
+    for (const ControlRow& row : controls) {
         if (row.kind == Kind::Timer) {
             auto* timer = new FormTimer(&form);
             timer->setObjectName(text(row.name));

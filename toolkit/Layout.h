@@ -35,13 +35,13 @@ struct Range {
     int min = 0, max = 32767, small = 1, large = 1, value = 0;
 };
 
-struct ControlSpec {
+struct ControlRow {
     const char* name;
     Kind kind;
     int index = -1;                      // the member's index in a control array, -1 for none
     double left = 0, top = 0, width = 0, height = 0;   // twips; a line's X1, Y1, X2, Y2
     const char* caption = nullptr;       // caption or text; a list's entries separated by '|'
-    FontSpec font{};
+    FontChoice font{};
     int back = -1, fore = -1, fill = -1; // 0x00BBGGRR; -1 for the default
     const char* tip = nullptr;
     unsigned flags = 0;
@@ -53,7 +53,7 @@ struct ControlSpec {
     int borderWidth = 1;                 // a line's or shape's pen, in pixels
 };
 
-struct MenuSpec {
+struct MenuRow {
     const char* name;
     const char* parent;                  // null for a menu of the menu bar
     const char* caption;
@@ -63,7 +63,7 @@ struct MenuSpec {
 
 // Builds the rows onto the form in order, then stacks them: windowless controls in the order of the
 // table, earlier above later, and the windowed ones above them all.
-void build(Form& form, std::span<const ControlSpec> controls, std::span<const MenuSpec> menus = {});
+void build(Form& form, std::span<const ControlRow> controls, std::span<const MenuRow> menus = {});
 
 // The mouse pointer of a control: "cross" for a crosshair, or one of the pointer pictures.
 void setPointer(QWidget& widget, const char* pointer);

@@ -17,7 +17,7 @@ void registerFontFallbacks()
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
 }
 
-QFont makeFont(const FontSpec& asked)
+QFont makeFont(const FontChoice& asked)
 {
     registerFontFallbacks();
     QFont font(asked.name ? QString::fromLatin1(asked.name) : QStringLiteral("MS Sans Serif"));

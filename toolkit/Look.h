@@ -10,22 +10,22 @@ namespace toolkit {
 
 enum FontStyle : unsigned { Plain = 0, Bold = 1, Italic = 2, Underline = 4 };
 
-struct FontSpec {
+struct FontChoice {
     const char* name = nullptr;   // null keeps the default font
     double points = 0;
     unsigned style = Plain;
 };
 
 // The three fonts the forms name; each falls back to a free stand-in (registerFontFallbacks).
-constexpr FontSpec comic(double points, unsigned style = Plain)
+constexpr FontChoice comic(double points, unsigned style = Plain)
 {
     return {"Comic Sans MS", points, style};
 }
-constexpr FontSpec arial(double points, unsigned style = Plain)
+constexpr FontChoice arial(double points, unsigned style = Plain)
 {
     return {"Arial", points, style};
 }
-constexpr FontSpec sansSerif(double points, unsigned style = Plain)
+constexpr FontChoice sansSerif(double points, unsigned style = Plain)
 {
     return {"MS Sans Serif", points, style};
 }
@@ -34,7 +34,7 @@ constexpr FontSpec sansSerif(double points, unsigned style = Plain)
 void registerFontFallbacks();
 
 // Points are turned into pixels at 96 dots per inch, so text keeps its size against twips.
-QFont makeFont(const FontSpec& asked);
+QFont makeFont(const FontChoice& asked);
 
 // A picture of the resources, e.g. "char_mullo" for ":/assets/pictures/char_mullo.xpm"; a null
 // pixmap when there is none.

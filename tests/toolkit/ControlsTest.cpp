@@ -17,7 +17,7 @@ namespace {
 constexpr char sheetName[] = "Sheet";
 
 // clang-format off
-constexpr ControlSpec sheetRows[] = {
+constexpr ControlRow sheetRows[] = {
     {.name = "Top",      .kind = Kind::Label,     .left = 0,    .top = 0,    .width = 600,  .height = 300, .caption = "top"},
     {.name = "Pic",      .kind = Kind::Image,     .index = 4, .left = 100, .top = 100, .width = 480, .height = 480},
     {.name = "Bottom",   .kind = Kind::Label,     .left = 0,    .top = 0,    .width = 600,  .height = 300, .caption = "bottom"},
@@ -32,7 +32,7 @@ constexpr ControlSpec sheetRows[] = {
     {.name = "Go",       .kind = Kind::Button,    .left = 1700, .top = 3800, .width = 900,  .height = 300, .caption = "Go"},
     {.name = "Tick",     .kind = Kind::Timer,     .interval = 1},
 };
-constexpr MenuSpec sheetMenus[] = {
+constexpr MenuRow sheetMenus[] = {
     {"File", nullptr, "File"},
     {"Quit", "File", "Quit", "F9"},
 };
