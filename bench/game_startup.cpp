@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -21,8 +20,7 @@ double msSinceProcessStart()
 {
     std::ifstream stat("/proc/self/stat");
     std::string field;
-    for (int i = 0; i < 22 && stat >> field; ++i) {
-    }
+    for (int i = 0; i < 22 && stat >> field; ++i) { }
     const double startTicks = std::stod(field);
     std::ifstream uptimeFile("/proc/uptime");
     double uptime = 0;
@@ -67,7 +65,8 @@ int main(int argc, char* argv[])
     while (!form->windowHandle() || !form->windowHandle()->isExposed())
         app.processEvents(QEventLoop::AllEvents, 5);
     app.processEvents();
-    const double startupMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - entered).count();
+    const double startupMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - entered).count();
     std::printf("start-up to the shown window: %.1f ms in main, %.1f ms since the process started\n", startupMs,
                 startupMs + beforeMain);
 

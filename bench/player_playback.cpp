@@ -157,8 +157,9 @@ int main(int argc, char** argv)
                           {"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "20", "sine", "110:1760", "sine",
                            "220:3520", "vol", "0.5"})
             != 0
-        || QProcess::execute(QStringLiteral("mpv"), {"--no-config", "--really-quiet", "--o=" + mp3, "--of=mp3",
-                                                     "--oac=libmp3lame", "--oacopts=b=128k", wav})
+        || QProcess::execute(
+               QStringLiteral("mpv"),
+               {"--no-config", "--really-quiet", "--o=" + mp3, "--of=mp3", "--oac=libmp3lame", "--oacopts=b=128k", wav})
             != 0) {
         std::fprintf(stderr, "could not make the 20-second MP3 (needs sox and mpv)\n");
         return 1;

@@ -6,7 +6,8 @@
 
 namespace {
 
-rink::Table tableWithPuck(float x, float y, float vx, float vy) {
+rink::Table tableWithPuck(float x, float y, float vx, float vy)
+{
     rink::Table t;
     t.vars.puckX = x;
     t.vars.puckY = y;
@@ -22,16 +23,19 @@ rink::Table tableWithPuck(float x, float y, float vx, float vy) {
     return t;
 }
 
-rink::Table freeSlide() {
+rink::Table freeSlide()
+{
     return tableWithPuck(1500, 4000, 30, -20);
 }
 
-rink::Table wallBounce() {
+rink::Table wallBounce()
+{
     return tableWithPuck(-30, 4000, -50, 10);
 }
 
 // The player's paddle moves up 150 into a puck falling straight onto it.
-rink::Table paddleContact() {
+rink::Table paddleContact()
+{
     rink::Table t = tableWithPuck(1000, 4700, 0, 100);
     t.vars.paddle1X = 1000;
     t.vars.paddle1Y = 5150;
@@ -39,14 +43,16 @@ rink::Table paddleContact() {
     return t;
 }
 
-rink::Table scoringTick() {
+rink::Table scoringTick()
+{
     rink::Table t = tableWithPuck(1500, -30, 0, -50);
     t.vars.goalPending = -1;
     return t;
 }
 
 // Each iteration ticks a fresh copy of the scenario, so every tick takes the same path.
-void tickOnce(benchmark::State& state, rink::Table (*scenario)()) {
+void tickOnce(benchmark::State& state, rink::Table (*scenario)())
+{
     const rink::Table start = scenario();
     const rink::TickInput in;
     for (auto _ : state) {
@@ -59,7 +65,8 @@ void tickOnce(benchmark::State& state, rink::Table (*scenario)()) {
 }
 
 // The copy alone, to read the figures above net of it.
-void copyOnly(benchmark::State& state) {
+void copyOnly(benchmark::State& state)
+{
     const rink::Table start = paddleContact();
     for (auto _ : state) {
         rink::Table t = start;

@@ -17,9 +17,15 @@ using namespace toolkit;
 
 namespace {
 
-const FormDesign form1Design{.name = "Form1", .caption = "Rinkulo: By Dizzlewick", .scale = Scale::Centimetres,
-                         .border = Border::FixedDialog, .start = StartPosition::CentreScreen, .width = 4710, .height = 8295,
-                         .back = 0x80FFFF, .icon = ":/assets/pictures/icon_game.xpm"};
+const FormDesign form1Design{.name = "Form1",
+                             .caption = "Rinkulo: By Dizzlewick",
+                             .scale = Scale::Centimetres,
+                             .border = Border::FixedDialog,
+                             .start = StartPosition::CentreScreen,
+                             .width = 4710,
+                             .height = 8295,
+                             .back = 0x80FFFF,
+                             .icon = ":/assets/pictures/icon_game.xpm"};
 
 constexpr double foldedHeight = 8295;
 constexpr double unfoldedHeight = 9885;
@@ -77,14 +83,15 @@ bool buildForm1(Form& form)
 }  // namespace
 
 Form1::Form1()
-    : Form(form1Design), layoutBuilt(buildForm1(*this)), Picture1(ctl<PictureBox>("Picture1")), Line1(ctl<Line>("Line1")),
-      paddle1(ctl<Shape>("paddle1")), paddle2(ctl<Shape>("paddle2")), puck(ctl<Shape>("puck")), List1(ctl<ListBox>("List1")),
-      no(ctl<Label>("no")), cpu(ctl<HScrollBar>("cpu")), skill(ctl<Label>("skill")), entername(ctl<CommandButton>("entername")),
-      startme(ctl<CommandButton>("startme")), Stopme(ctl<CommandButton>("Stopme")), cheese(ctl<Label>("cheese")),
-      Computer(ctl<Label>("Computer")), Combo2(ctl<ComboBox>("Combo2")), Scorered(ctl<Label>("Scorered")),
-      Scoreblue(ctl<Label>("Scoreblue")), Sound(ctl<CheckBox>("Sound")), Free(ctl<CheckBox>("Free")),
-      Combo1(ctl<ComboBox>("Combo1")), Combo3(ctl<ComboBox>("Combo3")), Combo4(ctl<ComboBox>("Combo4")),
-      Timer1(ctl<FormTimer>("Timer1")), Help(ctl<MenuItem>("Help")), Names(ctl<MenuItem>("Names")), Gameset(ctl<MenuItem>("Gameset"))
+    : Form(form1Design), layoutBuilt(buildForm1(*this)), Picture1(ctl<PictureBox>("Picture1")),
+      Line1(ctl<Line>("Line1")), paddle1(ctl<Shape>("paddle1")), paddle2(ctl<Shape>("paddle2")),
+      puck(ctl<Shape>("puck")), List1(ctl<ListBox>("List1")), no(ctl<Label>("no")), cpu(ctl<HScrollBar>("cpu")),
+      skill(ctl<Label>("skill")), entername(ctl<CommandButton>("entername")), startme(ctl<CommandButton>("startme")),
+      Stopme(ctl<CommandButton>("Stopme")), cheese(ctl<Label>("cheese")), Computer(ctl<Label>("Computer")),
+      Combo2(ctl<ComboBox>("Combo2")), Scorered(ctl<Label>("Scorered")), Scoreblue(ctl<Label>("Scoreblue")),
+      Sound(ctl<CheckBox>("Sound")), Free(ctl<CheckBox>("Free")), Combo1(ctl<ComboBox>("Combo1")),
+      Combo3(ctl<ComboBox>("Combo3")), Combo4(ctl<ComboBox>("Combo4")), Timer1(ctl<FormTimer>("Timer1")),
+      Help(ctl<MenuItem>("Help")), Names(ctl<MenuItem>("Names")), Gameset(ctl<MenuItem>("Gameset"))
 {
     for (Image* image : findChildren<Image*>())
         pictures.insert(image->objectName(), image);
@@ -276,7 +283,8 @@ void Form1::startme_Click()
     Combo2.setOn(false);
     const Character& chef = *characterByEntry("Chef");
     const Character& lumeno = *characterByEntry("Lumeno");
-    if ((isPictureShown(lumeno.player) && isPictureShown(chef.opponent)) || (isPictureShown(chef.player) && isPictureShown(lumeno.opponent)))
+    if ((isPictureShown(lumeno.player) && isPictureShown(chef.opponent))
+        || (isPictureShown(chef.player) && isPictureShown(lumeno.opponent)))
         PlaySoundFile("sounds\\Chef vs Lumeno.wav");
 }
 
@@ -308,8 +316,11 @@ void Form1::Timer1_Timer()
     rinkTable.paddle1 = {paddle1.left(), paddle1.top()};
     rinkTable.paddle2 = {paddle2.left(), paddle2.top()};
     rinkTable.puck = {puck.left(), puck.top()};
-    const rink::TickInput input{.skill = cpu.value(), .centreY = Line1.y1(), .matchLength = captionNumber(List1.text()),
-                                .playerScore = captionNumber(Scorered.caption()), .computerScore = captionNumber(Scoreblue.caption())};
+    const rink::TickInput input{.skill = cpu.value(),
+                                .centreY = Line1.y1(),
+                                .matchLength = captionNumber(List1.text()),
+                                .playerScore = captionNumber(Scorered.caption()),
+                                .computerScore = captionNumber(Scoreblue.caption())};
     const rink::TickOutcome outcome = rink::tick(rinkTable, input);
 
     if (outcome.puckMoved)
@@ -341,7 +352,8 @@ void Form1::Timer1_Timer()
 void Form1::Picture1_MouseMove(int, int, float x, float y)
 {
     constexpr float pointerOffset = 120;
-    const float top = Free.value() == 1 ? float(double(y) - pointerOffset) : rink::max(float(double(y) - pointerOffset), Line1.y1());
+    const float top =
+        Free.value() == 1 ? float(double(y) - pointerOffset) : rink::max(float(double(y) - pointerOffset), Line1.y1());
     paddle1.place(float(double(x) - pointerOffset), top, paddle1.width_(), paddle1.height_());
 }
 

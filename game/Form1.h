@@ -65,7 +65,7 @@ private:
 
     rink::Table rinkTable;
     QHash<QString, toolkit::Image*> pictures;
-    bool layoutBuilt;   // built before the references below are bound to their controls
+    bool layoutBuilt;  // built before the references below are bound to their controls
 
     toolkit::PictureBox& Picture1;
     toolkit::Line& Line1;

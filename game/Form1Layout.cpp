@@ -81,8 +81,15 @@ constexpr MenuRow menuRows[] = {
 
 void addPicture(std::vector<ControlRow>& out, const PictureRef& ref, const Character& who, Spot at, const char* tip)
 {
-    out.push_back({.name = ref.name, .kind = Kind::Image, .index = ref.index, .left = at.left, .top = at.top,
-                   .width = who.width, .height = who.height, .tip = tip, .flags = Hidden | (who.stretched ? Stretched : 0u),
+    out.push_back({.name = ref.name,
+                   .kind = Kind::Image,
+                   .index = ref.index,
+                   .left = at.left,
+                   .top = at.top,
+                   .width = who.width,
+                   .height = who.height,
+                   .tip = tip,
+                   .flags = Hidden | (who.stretched ? Stretched : 0u),
                    .picture = who.image});
 }
 
@@ -92,8 +99,24 @@ std::vector<ControlRow> form1Controls()
 {
     std::vector<ControlRow> all;
     // The flame lies over the loser's picture, and Mullo's second pose stands beside the table.
-    all.push_back({.name = flame.name, .kind = Kind::Image, .index = flame.index, .left = 8640, .top = 9480, .width = 480, .height = 480, .flags = Hidden, .picture = "char_flame"});
-    all.push_back({.name = mulloPose.name, .kind = Kind::Image, .index = mulloPose.index, .left = 4080, .top = 1440, .width = 480, .height = 480, .tip = "Mullo", .picture = "char_mullo2"});
+    all.push_back({.name = flame.name,
+                   .kind = Kind::Image,
+                   .index = flame.index,
+                   .left = 8640,
+                   .top = 9480,
+                   .width = 480,
+                   .height = 480,
+                   .flags = Hidden,
+                   .picture = "char_flame"});
+    all.push_back({.name = mulloPose.name,
+                   .kind = Kind::Image,
+                   .index = mulloPose.index,
+                   .left = 4080,
+                   .top = 1440,
+                   .width = 480,
+                   .height = 480,
+                   .tip = "Mullo",
+                   .picture = "char_mullo2"});
     for (const Character& who : roster()) {
         if (who.player)
             addPicture(all, who.player, who, who.gamePlayer, who.playerTooltipOnGame ? who.tooltip : nullptr);

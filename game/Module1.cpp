@@ -31,7 +31,7 @@ using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkFree>;
 // A tone in the device's format (16-bit stereo): each pair is a frequency in hertz and a length in
 // milliseconds, faded at both ends so it does not click.
 struct Tone {
-    std::vector<Sint16> samples;   // the chunk points into these
+    std::vector<Sint16> samples;  // the chunk points into these
     ChunkPtr chunk;
 };
 
@@ -53,7 +53,8 @@ Tone makeTone(std::initializer_list<std::pair<double, int>> notes, double level)
                 samples.push_back(value);
         }
     }
-    tone.chunk.reset(Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.data()), Uint32(samples.size() * sizeof(Sint16))));
+    tone.chunk.reset(
+        Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.data()), Uint32(samples.size() * sizeof(Sint16))));
     return tone;
 }
 
@@ -108,7 +109,8 @@ QString resolveUnder(const QString& base, const QStringList& parts)
 Mix_Chunk* chunkFor(const std::string& fileName)
 {
     static std::unordered_map<std::string, ChunkPtr> cache;
-    const std::string key = QString::fromStdString(fileName).toLower().replace(QLatin1Char('\\'), QLatin1Char('/')).toStdString();
+    const std::string key =
+        QString::fromStdString(fileName).toLower().replace(QLatin1Char('\\'), QLatin1Char('/')).toStdString();
     if (auto it = cache.find(key); it != cache.end())
         return it->second.get();
     // A file that is missing or cannot be played is remembered too, so it is looked for only once.

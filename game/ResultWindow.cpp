@@ -23,12 +23,35 @@ constexpr Spot opponentSpot{3240, 960};
 // The order in which Activate looks at each group; when several pictures of a group are shown on the
 // game window, the last one in this order is the one left showing.
 constexpr std::array<const char*, 16> playerOrder{
-    "Tubric", "Mullo", "Death", "Zub", "Obrin", "Jorvin", "Mr Blomp", "Pelna",
-    "Dravok", "Orvek", "Tubric as Zolgar", "Mr Hat", "Alien", "Freak", "Chef", "Lumeno"};
-constexpr std::array<const char*, 27> opponentOrder{
-    "Tubric", "Mullo", "Death", "Zub", "Obrin", "Jorvin", "Mr Blomp", "Pelna", "Dravok",
-    "Orvek", "Tubric as Zolgar", "Mr Hat", "Alien", "Freak", "Quibbs", "Grandpa", "Yelmo", "Lumeno",
-    "Kitty", "Cow", "Pig", "Ulmaro", "Gusk", "Chef", "Uncle Fostro", "Mr Tuvold", "Tegg"};
+    "Tubric",           "Mullo",  "Death", "Zub",   "Obrin", "Jorvin", "Mr Blomp", "Pelna", "Dravok", "Orvek",
+    "Tubric as Zolgar", "Mr Hat", "Alien", "Freak", "Chef",  "Lumeno"};
+constexpr std::array<const char*, 27> opponentOrder{"Tubric",
+                                                    "Mullo",
+                                                    "Death",
+                                                    "Zub",
+                                                    "Obrin",
+                                                    "Jorvin",
+                                                    "Mr Blomp",
+                                                    "Pelna",
+                                                    "Dravok",
+                                                    "Orvek",
+                                                    "Tubric as Zolgar",
+                                                    "Mr Hat",
+                                                    "Alien",
+                                                    "Freak",
+                                                    "Quibbs",
+                                                    "Grandpa",
+                                                    "Yelmo",
+                                                    "Lumeno",
+                                                    "Kitty",
+                                                    "Cow",
+                                                    "Pig",
+                                                    "Ulmaro",
+                                                    "Gusk",
+                                                    "Chef",
+                                                    "Uncle Fostro",
+                                                    "Mr Tuvold",
+                                                    "Tegg"};
 
 bool buildResult(Form& form, const std::vector<ControlRow>& controls)
 {
@@ -38,7 +61,8 @@ bool buildResult(Form& form, const std::vector<ControlRow>& controls)
 
 }  // namespace
 
-ResultWindow::ResultWindow(const FormDesign& design, const std::vector<ControlRow>& controls, const ResultRules& resultRules)
+ResultWindow::ResultWindow(const FormDesign& design, const std::vector<ControlRow>& controls,
+                           const ResultRules& resultRules)
     : Form(design), rules(resultRules), layoutBuilt(buildResult(*this, controls)), Names(ctl<Label>("Names"))
 {
     for (Image* image : findChildren<Image*>())

@@ -15,10 +15,10 @@
 namespace rinkulo {
 
 struct ResultRules {
-    double height;                       // outer height set on Load, twips
-    double flameTopCm;                   // the loser's row on the game window
-    PictureRef Character::*mulloLoser;   // Mullo's picture on the game window that shows Mullo lost
-    const char* cue;                     // the result's own cue, when Mullo did not lose
+    double height;                      // outer height set on Load, twips
+    double flameTopCm;                  // the loser's row on the game window
+    PictureRef Character::*mulloLoser;  // Mullo's picture on the game window that shows Mullo lost
+    const char* cue;                    // the result's own cue, when Mullo did not lose
 };
 
 class ResultWindow : public toolkit::Form {
@@ -35,13 +35,14 @@ public:
     toolkit::Image* picture(const PictureRef& ref) const;
 
 protected:
-    ResultWindow(const toolkit::FormDesign& design, const std::vector<toolkit::ControlRow>& controls, const ResultRules& rules);
+    ResultWindow(const toolkit::FormDesign& design, const std::vector<toolkit::ControlRow>& controls,
+                 const ResultRules& rules);
 
 private:
     void matchReset();
 
     const ResultRules& rules;
-    bool layoutBuilt;   // built before the references below are bound to their controls
+    bool layoutBuilt;  // built before the references below are bound to their controls
     toolkit::Label& Names;
     QHash<QString, toolkit::Image*> pictures;
 };

@@ -19,8 +19,8 @@ struct Decoration {
 // What tells the twins apart.
 struct ResultLayout {
     int back;
-    const char* greeting;                 // the label Blue
-    const char* verdict;                  // the label Label1
+    const char* greeting;  // the label Blue
+    const char* verdict;   // the label Label1
     Spot namesAt;
     double namesWidth;
     PictureRef flame;
@@ -32,25 +32,45 @@ struct ResultLayout {
 
 ControlRow characterPicture(const Character& who, const PictureRef& ref, Spot at, unsigned flags)
 {
-    return {.name = ref.name, .kind = Kind::Image, .index = ref.index, .left = at.left, .top = at.top, .width = who.width,
-            .height = who.height, .tip = who.tooltip, .flags = flags | (who.stretched ? unsigned(Stretched) : 0u),
+    return {.name = ref.name,
+            .kind = Kind::Image,
+            .index = ref.index,
+            .left = at.left,
+            .top = at.top,
+            .width = who.width,
+            .height = who.height,
+            .tip = who.tooltip,
+            .flags = flags | (who.stretched ? unsigned(Stretched) : 0u),
             .picture = who.image};
 }
 
 std::vector<ControlRow> resultControls(const ResultLayout& look)
 {
     std::vector<ControlRow> all;
-    all.push_back({.name = look.flame.name, .kind = Kind::Image, .index = look.flame.index, .left = look.flameAt.left,
-                   .top = look.flameAt.top, .width = 480, .height = 480, .picture = "char_flame"});
+    all.push_back({.name = look.flame.name,
+                   .kind = Kind::Image,
+                   .index = look.flame.index,
+                   .left = look.flameAt.left,
+                   .top = look.flameAt.top,
+                   .width = 480,
+                   .height = 480,
+                   .picture = "char_flame"});
     for (const Decoration& decoration : look.decorations)
-        all.push_back({.name = decoration.ref.name, .kind = Kind::Image, .index = decoration.ref.index, .left = decoration.at.left,
-                       .top = decoration.at.top, .width = 480, .height = 480, .picture = decoration.picture});
+        all.push_back({.name = decoration.ref.name,
+                       .kind = Kind::Image,
+                       .index = decoration.ref.index,
+                       .left = decoration.at.left,
+                       .top = decoration.at.top,
+                       .width = 480,
+                       .height = 480,
+                       .picture = decoration.picture});
     // Mr Tuvold's picture is the one made visible, though parked as far out of sight as the others.
     const Character* tuvold = characterByEntry("Mr Tuvold");
     for (const Character& who : roster()) {
         if (who.player)
             all.push_back(characterPicture(who, who.player, who.*look.playerPlace, Hidden));
-        all.push_back(characterPicture(who, who.opponent, who.*look.opponentPlace, &who == tuvold ? 0u : unsigned(Hidden)));
+        all.push_back(
+            characterPicture(who, who.opponent, who.*look.opponentPlace, &who == tuvold ? 0u : unsigned(Hidden)));
     }
     // clang-format off
     const ControlRow texts[] = {
@@ -68,18 +88,32 @@ std::vector<ControlRow> resultControls(const ResultLayout& look)
 
 std::vector<ControlRow> winControls()
 {
-    return resultControls({.back = 0xFF8080, .greeting = "Well Done", .verdict = "You Won the Match!!", .namesAt = {720, 840},
-                           .namesWidth = 2415, .flame = {"Flame", 4}, .flameAt = {3240, 960},
-                           .decorations = {{{"Image1"}, {480, 240}, "deco_win1"}, {{"Image2"}, {2880, 240}, "deco_win2"}},
-                           .playerPlace = &Character::winPlayer, .opponentPlace = &Character::winOpponent});
+    return resultControls(
+        {.back = 0xFF8080,
+         .greeting = "Well Done",
+         .verdict = "You Won the Match!!",
+         .namesAt = {720, 840},
+         .namesWidth = 2415,
+         .flame = {"Flame", 4},
+         .flameAt = {3240, 960},
+         .decorations = {{{"Image1"}, {480, 240}, "deco_win1"}, {{"Image2"}, {2880, 240}, "deco_win2"}},
+         .playerPlace = &Character::winPlayer,
+         .opponentPlace = &Character::winOpponent});
 }
 
 std::vector<ControlRow> looseControls()
 {
-    return resultControls({.back = 0x0080FF, .greeting = "Bad Luck", .verdict = "You Lost the Match!!", .namesAt = {600, 840},
-                           .namesWidth = 2535, .flame = {"Flame", 0}, .flameAt = {120, 960},
-                           .decorations = {{{"Image2", 2}, {600, 240}, "deco_lose1"}, {{"Image2", 0}, {2880, 240}, "deco_lose2"}},
-                           .playerPlace = &Character::loosePlayer, .opponentPlace = &Character::looseOpponent});
+    return resultControls(
+        {.back = 0x0080FF,
+         .greeting = "Bad Luck",
+         .verdict = "You Lost the Match!!",
+         .namesAt = {600, 840},
+         .namesWidth = 2535,
+         .flame = {"Flame", 0},
+         .flameAt = {120, 960},
+         .decorations = {{{"Image2", 2}, {600, 240}, "deco_lose1"}, {{"Image2", 0}, {2880, 240}, "deco_lose2"}},
+         .playerPlace = &Character::loosePlayer,
+         .opponentPlace = &Character::looseOpponent});
 }
 
 }  // namespace rinkulo

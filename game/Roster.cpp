@@ -103,7 +103,8 @@ constexpr std::array<Character, 27> cast{{
 
 QString controlName(const PictureRef& ref)
 {
-    return ref.index >= 0 ? QStringLiteral("%1(%2)").arg(QLatin1String(ref.name)).arg(ref.index) : QString::fromLatin1(ref.name);
+    return ref.index >= 0 ? QStringLiteral("%1(%2)").arg(QLatin1String(ref.name)).arg(ref.index)
+                          : QString::fromLatin1(ref.name);
 }
 
 std::span<const Character> roster()

@@ -17,28 +17,28 @@ struct PictureRef {
 };
 
 struct Spot {
-    double left, top;   // twips
+    double left, top;  // twips
 };
 
 struct Character {
-    const char* entry;            // the text of its entry in the opponent list
-    const char* caption;          // what choosing it writes into the opponent's name label
-    const char* image;            // picture resource
-    const char* tooltip;          // null for none
-    double width, height;         // twips
+    const char* entry;     // the text of its entry in the opponent list
+    const char* caption;   // what choosing it writes into the opponent's name label
+    const char* image;     // picture resource
+    const char* tooltip;   // null for none
+    double width, height;  // twips
     bool stretched;
-    int skill;                    // the skill preset of the opponent
-    const char* opponentCue;      // null for none
-    PictureRef opponent;          // opponent picture on the game and result windows
+    int skill;                // the skill preset of the opponent
+    const char* opponentCue;  // null for none
+    PictureRef opponent;      // opponent picture on the game and result windows
     Spot gameOpponent, winOpponent, looseOpponent;
     // The player's role, for the 16 characters that can be played.
-    PictureRef player;            // player picture on the game and result windows
+    PictureRef player;  // player picture on the game and result windows
     Spot gamePlayer, winPlayer, loosePlayer;
-    PictureRef login;             // the picture clicked in the login window
+    PictureRef login;  // the picture clicked in the login window
     Spot loginHome;
-    const char* loginCue;         // null for none
-    const char* loginTooltip;     // the login picture's tooltip
-    bool playerTooltipOnGame;     // a few player pictures of the game window carry no tooltip
+    const char* loginCue;      // null for none
+    const char* loginTooltip;  // the login picture's tooltip
+    bool playerTooltipOnGame;  // a few player pictures of the game window carry no tooltip
 };
 
 // The control's name on a window: "Mullo(4)" for a member of an array, "Chef" for a single control.

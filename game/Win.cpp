@@ -9,15 +9,25 @@ namespace {
 
 using namespace toolkit;
 
-const FormDesign winDesign{.name = Win::formName, .caption = " You Won!!!", .start = StartPosition::Manual, .left = 5490,
-                       .top = 4185, .width = 3960, .height = 3150, .back = 0xFF8080, .focus = FocusRule::KeepsFocus,
-                       .inTaskbar = false, .icon = ":/assets/pictures/icon_win.xpm"};
+const FormDesign winDesign{.name = Win::formName,
+                           .caption = " You Won!!!",
+                           .start = StartPosition::Manual,
+                           .left = 5490,
+                           .top = 4185,
+                           .width = 3960,
+                           .height = 3150,
+                           .back = 0xFF8080,
+                           .focus = FocusRule::KeepsFocus,
+                           .inTaskbar = false,
+                           .icon = ":/assets/pictures/icon_win.xpm"};
 
-const ResultRules winRules{.height = 3150, .flameTopCm = opponentSpotTopCm, .mulloLoser = &Character::opponent,
-                           .cue = "sounds\\Applause.wav"};
+const ResultRules winRules{
+    .height = 3150, .flameTopCm = opponentSpotTopCm, .mulloLoser = &Character::opponent, .cue = "sounds\\Applause.wav"};
 
 }  // namespace
 
-Win::Win() : ResultWindow(winDesign, winControls(), winRules) {}
+Win::Win() : ResultWindow(winDesign, winControls(), winRules)
+{
+}
 
 }  // namespace rinkulo

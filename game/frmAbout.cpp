@@ -48,10 +48,17 @@ FormDesign aboutDesign()
 {
     // Width and Height of a form are its outer size, so the frame is added to the client area.
     const QMargins frame = Form::frameOf(Border::FixedSingle);
-    return {.name = frmAbout::formName, .caption = "About Pomella", .border = Border::FixedSingle, .start = StartPosition::CentreOwner,
+    return {.name = frmAbout::formName,
+            .caption = "About Pomella",
+            .border = Border::FixedSingle,
+            .start = StartPosition::CentreOwner,
             .width = clientWidth + (frame.left() + frame.right()) * twipsPerPixel,
-            .height = clientHeight + (frame.top() + frame.bottom()) * twipsPerPixel, .back = windowBlue, .closeBox = CloseBox::Hidden,
-            .focus = FocusRule::KeepsFocus, .inTaskbar = false, .icon = ":/assets/pictures/icon_about.xpm"};
+            .height = clientHeight + (frame.top() + frame.bottom()) * twipsPerPixel,
+            .back = windowBlue,
+            .closeBox = CloseBox::Hidden,
+            .focus = FocusRule::KeepsFocus,
+            .inTaskbar = false,
+            .icon = ":/assets/pictures/icon_about.xpm"};
 }
 
 UrlOpener& urlOpener()

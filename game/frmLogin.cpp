@@ -22,11 +22,18 @@ constexpr int nameLimit = 15;
 FormDesign loginDesign()
 {
     const QMargins frame = Form::frameOf(Border::FixedDialog);
-    return {.name = frmLogin::formName, .caption = "Login As", .border = Border::FixedDialog, .start = StartPosition::Manual,
-            .left = 5355 - frame.left() * twipsPerPixel, .top = 3270 - frame.top() * twipsPerPixel,
+    return {.name = frmLogin::formName,
+            .caption = "Login As",
+            .border = Border::FixedDialog,
+            .start = StartPosition::Manual,
+            .left = 5355 - frame.left() * twipsPerPixel,
+            .top = 3270 - frame.top() * twipsPerPixel,
             .width = 4230 + (frame.left() + frame.right()) * twipsPerPixel,
-            .height = 4035 + (frame.top() + frame.bottom()) * twipsPerPixel, .back = 0xFFC0C0,
-            .focus = FocusRule::KeepsFocus, .inTaskbar = false, .icon = ":/assets/pictures/icon_login.xpm"};
+            .height = 4035 + (frame.top() + frame.bottom()) * twipsPerPixel,
+            .back = 0xFFC0C0,
+            .focus = FocusRule::KeepsFocus,
+            .inTaskbar = false,
+            .icon = ":/assets/pictures/icon_login.xpm"};
 }
 
 bool isNameCharacter(QChar c)
@@ -64,9 +71,9 @@ protected:
 }  // namespace
 
 frmLogin::frmLogin()
-    : Form(loginDesign()), layoutBuilt(buildLogin(*this)), txtUserName(ctl<TextBox>("txtUserName")), UName(ctl<Label>("UName")),
-      invalid(ctl<Label>("invalid")), Choose(ctl<Label>("Choose")), cmdOK(ctl<CommandButton>("cmdOK")),
-      CmdClose(ctl<CommandButton>("CmdClose"))
+    : Form(loginDesign()), layoutBuilt(buildLogin(*this)), txtUserName(ctl<TextBox>("txtUserName")),
+      UName(ctl<Label>("UName")), invalid(ctl<Label>("invalid")), Choose(ctl<Label>("Choose")),
+      cmdOK(ctl<CommandButton>("cmdOK")), CmdClose(ctl<CommandButton>("CmdClose"))
 {
     for (const Character& who : roster())
         if (who.login)
@@ -102,7 +109,8 @@ void frmLogin::Form_Activate()
         return;
     for (const LoginPicture& picture : loginPictures)
         if (game->isPictureShown(picture.who->player))
-            picture.image->place(characterBox.left, characterBox.top, picture.image->width_(), picture.image->height_());
+            picture.image->place(characterBox.left, characterBox.top, picture.image->width_(),
+                                 picture.image->height_());
 }
 
 // While this window is open the game window cannot keep the focus.

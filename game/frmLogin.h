@@ -39,7 +39,7 @@ private:
     void connectHandlers();
     bool isNameValid() const;
 
-    bool layoutBuilt;   // built before the references below are bound to their controls
+    bool layoutBuilt;  // built before the references below are bound to their controls
     toolkit::TextBox& txtUserName;
     toolkit::Label& UName;
     toolkit::Label& invalid;

@@ -17,9 +17,16 @@ constexpr int red = 0x0000FF;
 ControlRow loginPicture(const char* entry)
 {
     const Character& who = *characterByEntry(entry);
-    return {.name = who.login.name, .kind = Kind::Image, .index = who.login.index, .left = who.loginHome.left,
-            .top = who.loginHome.top, .width = who.width, .height = who.height, .tip = who.loginTooltip,
-            .flags = who.stretched ? unsigned(Stretched) : 0u, .picture = who.image};
+    return {.name = who.login.name,
+            .kind = Kind::Image,
+            .index = who.login.index,
+            .left = who.loginHome.left,
+            .top = who.loginHome.top,
+            .width = who.width,
+            .height = who.height,
+            .tip = who.loginTooltip,
+            .flags = who.stretched ? unsigned(Stretched) : 0u,
+            .picture = who.image};
 }
 
 ControlRow line(const char* name, double x1, double y1, double x2, double y2)

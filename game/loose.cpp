@@ -9,15 +9,25 @@ namespace {
 
 using namespace toolkit;
 
-const FormDesign looseDesign{.name = loose::formName, .caption = " You Lost!!!", .start = StartPosition::Manual, .left = 5490,
-                         .top = 4440, .width = 3960, .height = 3075, .back = 0x0080FF, .focus = FocusRule::KeepsFocus,
-                         .inTaskbar = false, .icon = ":/assets/pictures/icon_loose.xpm"};
+const FormDesign looseDesign{.name = loose::formName,
+                             .caption = " You Lost!!!",
+                             .start = StartPosition::Manual,
+                             .left = 5490,
+                             .top = 4440,
+                             .width = 3960,
+                             .height = 3075,
+                             .back = 0x0080FF,
+                             .focus = FocusRule::KeepsFocus,
+                             .inTaskbar = false,
+                             .icon = ":/assets/pictures/icon_loose.xpm"};
 
-const ResultRules looseRules{.height = 3075, .flameTopCm = playerSpotTopCm, .mulloLoser = &Character::player,
-                             .cue = "sounds\\boo.wav"};
+const ResultRules looseRules{
+    .height = 3075, .flameTopCm = playerSpotTopCm, .mulloLoser = &Character::player, .cue = "sounds\\boo.wav"};
 
 }  // namespace
 
-loose::loose() : ResultWindow(looseDesign, looseControls(), looseRules) {}
+loose::loose() : ResultWindow(looseDesign, looseControls(), looseRules)
+{
+}
 
 }  // namespace rinkulo

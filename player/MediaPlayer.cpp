@@ -15,8 +15,7 @@ double decibelsToGain(int hundredthsDb)
 
 }  // namespace
 
-MediaPlayer::MediaPlayer(QObject* parent)
-    : QObject(parent), engine_(std::make_unique<PlaybackEngine>())
+MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent), engine_(std::make_unique<PlaybackEngine>())
 {
     setObjectName(QStringLiteral("am1"));
     // Without a device every call reports failure; loading a file tries the device again.

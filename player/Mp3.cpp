@@ -22,9 +22,14 @@ using namespace toolkit;
 
 namespace {
 
-const FormDesign mp3Design{.name = "Mp3", .caption = "Dizzlewick's Tunebox ", .border = Border::None,
-                       .start = StartPosition::CentreScreen, .width = 4215, .height = 2085, .back = 0x0000FF,
-                       .icon = ":/assets/pictures/icon_player.xpm"};
+const FormDesign mp3Design{.name = "Mp3",
+                           .caption = "Dizzlewick's Tunebox ",
+                           .border = Border::None,
+                           .start = StartPosition::CentreScreen,
+                           .width = 4215,
+                           .height = 2085,
+                           .back = 0x0000FF,
+                           .icon = ":/assets/pictures/icon_player.xpm"};
 
 // The window draws the frame a fixed single border would have; the client area lies inside it.
 const QMargins drawnFrame = Form::frameOf(Border::FixedSingle);
@@ -37,7 +42,7 @@ constexpr double seekStepSeconds = 5;
 // The component itself, as the handlers see it.
 class Am1Media final : public Media {
 public:
-    explicit Am1Media(MediaPlayer& player) : player(player) {}
+    explicit Am1Media(MediaPlayer& player) : player(player) { }
     bool play() override { return player.play(); }
     bool pause() override { return player.pause(); }
     bool stop() override { return player.stop(); }
@@ -129,9 +134,10 @@ void OpenDialog::ShowOpen()
 
 Mp3::Mp3()
     : Form(mp3Design), layoutBuilt(buildMp3(*this)), Label2(ctl<Label>("Label2")), Label4(ctl<Label>("Label4")),
-      HScroll1(ctl<HScrollBar>("HScroll1")), HScroll2(ctl<HScrollBar>("HScroll2")), Picture1(ctl<PictureBox>("Picture1")),
-      Picture11(ctl<PictureBox>("Picture11")), Picture9(ctl<PictureBox>("Picture9")), Timer1(ctl<FormTimer>("Timer1")),
-      Timer2(ctl<FormTimer>("Timer2")), am1(new MediaPlayer(this)), Cd1(new OpenDialog(this)), closeBox(new CloseBox(this)),
+      HScroll1(ctl<HScrollBar>("HScroll1")), HScroll2(ctl<HScrollBar>("HScroll2")),
+      Picture1(ctl<PictureBox>("Picture1")), Picture11(ctl<PictureBox>("Picture11")),
+      Picture9(ctl<PictureBox>("Picture9")), Timer1(ctl<FormTimer>("Timer1")), Timer2(ctl<FormTimer>("Timer2")),
+      am1(new MediaPlayer(this)), Cd1(new OpenDialog(this)), closeBox(new CloseBox(this)),
       am1Calls(std::make_unique<Am1Media>(*am1)), media(am1Calls.get())
 {
     closeBox->move(width() - drawnFrame.right() - 2 - closeBoxSize.width(),
@@ -196,7 +202,8 @@ void Mp3::paintEvent(QPaintEvent*)
     qDrawWinPanel(&painter, rect(), look, false);
 
     // The caption sits inside the border, which is as thick at the top as at the sides.
-    const QRect caption(drawnFrame.left(), drawnFrame.left(), width() - drawnFrame.left() - drawnFrame.right(), captionHeight);
+    const QRect caption(drawnFrame.left(), drawnFrame.left(), width() - drawnFrame.left() - drawnFrame.right(),
+                        captionHeight);
     QLinearGradient shade(caption.topLeft(), caption.topRight());
     shade.setColorAt(0, QColor(0x00, 0x00, 0x80));
     shade.setColorAt(1, QColor(0x10, 0x84, 0xD0));

@@ -115,7 +115,7 @@ private:
     void sendVolume();
     void sendBalance(int threshold);
 
-    bool layoutBuilt;   // built before the references below are bound to their controls
+    bool layoutBuilt;  // built before the references below are bound to their controls
     toolkit::Label& Label2;
     toolkit::Label& Label4;
     toolkit::HScrollBar& HScroll1;
@@ -135,7 +135,7 @@ private:
     bool repeatOn = false;
     bool pausedByUser = false;
     std::int16_t playPos = 0;
-    std::optional<std::int16_t> thumbDrawnAt;   // where the progress tick last drew the thumb
+    std::optional<std::int16_t> thumbDrawnAt;  // where the progress tick last drew the thumb
 
     bool dragging = false;
     int lastCursorX = 0, lastCursorY = 0;

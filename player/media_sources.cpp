@@ -93,13 +93,12 @@ std::optional<MpegFrame> parseMpegHeader(const uchar* p)
     if (version == 1 || layer == 4 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
         return std::nullopt;
 
-    static constexpr int kbps[2][3][15] = {
-        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
-        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+    static constexpr int kbps[2][3][15] = {{{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+                                            {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+                                            {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+                                           {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+                                            {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+                                            {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
     static constexpr int mpeg1Rates[3] = {44100, 48000, 32000};
 
     const bool mpeg1 = version == 3;
@@ -184,8 +183,7 @@ bool looksLikeWholeMp3(QFile& file, qint64 fileSize, QString* error)
 class WavSource final : public AudioSource {
 public:
     WavSource(std::vector<std::int16_t> samples, int channels)
-        : samples_(std::move(samples)), channels_(channels),
-          frames_(std::int64_t(samples_.size()) / channels)
+        : samples_(std::move(samples)), channels_(channels), frames_(std::int64_t(samples_.size()) / channels)
     {
     }
 
@@ -365,8 +363,8 @@ const Mpg123Api* mpg123()
         TUNEBOX_MPG123(loaded.seek, mpg123_seek);
         TUNEBOX_MPG123(loaded.strError, mpg123_strerror);
         loaded.complete = loaded.init && loaded.create && loaded.destroy && loaded.param && loaded.rates
-            && loaded.formatNone && loaded.format && loaded.open && loaded.close && loaded.getFormat
-            && loaded.getState && loaded.scan && loaded.length && loaded.read && loaded.seek && loaded.strError
+            && loaded.formatNone && loaded.format && loaded.open && loaded.close && loaded.getFormat && loaded.getState
+            && loaded.scan && loaded.length && loaded.read && loaded.seek && loaded.strError
             && loaded.init() == MPG123_OK;
         // The library stays loaded for the life of the program, as SDL_mixer keeps it too.
         return loaded;

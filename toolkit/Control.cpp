@@ -82,18 +82,21 @@ QPointF Control::toEventUnits(QPointF pixels) const
 
 int buttonCode(Qt::MouseButtons buttons)
 {
-    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) | (buttons & Qt::MiddleButton ? 4 : 0);
+    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0)
+        | (buttons & Qt::MiddleButton ? 4 : 0);
 }
 
 int shiftCode(Qt::KeyboardModifiers modifiers)
 {
-    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) | (modifiers & Qt::AltModifier ? 4 : 0);
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
+        | (modifiers & Qt::AltModifier ? 4 : 0);
 }
 
 void Control::emitMouse(QMouseEvent* event, QPointF at, void (Control::*signal)(int, int, float, float))
 {
     const QPointF units = toEventUnits(at);
-    const Qt::MouseButtons buttons = event->type() == QEvent::MouseMove ? event->buttons() : Qt::MouseButtons(event->button());
+    const Qt::MouseButtons buttons =
+        event->type() == QEvent::MouseMove ? event->buttons() : Qt::MouseButtons(event->button());
     emit(this->*signal)(buttonCode(buttons), shiftCode(event->modifiers()), float(units.x()), float(units.y()));
 }
 
@@ -164,10 +167,11 @@ bool Control::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPointF at = widget == this ? mouse->position() : QPointF(widget->mapTo(this, QPoint(0, 0))) + mouse->position();
+        const QPointF at =
+            widget == this ? mouse->position() : QPointF(widget->mapTo(this, QPoint(0, 0))) + mouse->position();
         emitMouse(mouse, at,
                   event->type() == QEvent::MouseButtonPress ? &Control::MouseDown
-                  : event->type() == QEvent::MouseMove      ? &Control::MouseMove
+                      : event->type() == QEvent::MouseMove  ? &Control::MouseMove
                                                             : &Control::MouseUp);
         break;
     }
@@ -207,7 +211,8 @@ void Control::forwardToInner(QEvent* event)
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         QWidget* target = innerWidget->focusProxy() ? innerWidget->focusProxy() : innerWidget;
-        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), ushort(key->count()));
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                       ushort(key->count()));
         forwardingControls().append(this);
         QCoreApplication::sendEvent(target, &copy);
         forwardingControls().removeOne(this);
@@ -218,7 +223,8 @@ void Control::forwardToInner(QEvent* event)
     if (!target)
         target = innerWidget;
     const QPointF local = mouse->position() - QPointF(target->mapTo(this, QPoint(0, 0)));
-    QMouseEvent copy(mouse->type(), local, target->mapToGlobal(local), mouse->button(), mouse->buttons(), mouse->modifiers());
+    QMouseEvent copy(mouse->type(), local, target->mapToGlobal(local), mouse->button(), mouse->buttons(),
+                     mouse->modifiers());
     forwardingControls().append(this);
     QCoreApplication::sendEvent(target, &copy);
     forwardingControls().removeOne(this);

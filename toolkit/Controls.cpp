@@ -23,9 +23,12 @@ void setRoleColor(QWidget* widget, std::initializer_list<QPalette::ColorRole> ro
 Qt::Alignment qtAlign(Align align)
 {
     switch (align) {
-    case Align::Right: return Qt::AlignRight;
-    case Align::Centre: return Qt::AlignHCenter;
-    case Align::Left: break;
+    case Align::Right:
+        return Qt::AlignRight;
+    case Align::Centre:
+        return Qt::AlignHCenter;
+    case Align::Left:
+        break;
     }
     return Qt::AlignLeft;
 }
@@ -33,7 +36,9 @@ Qt::Alignment qtAlign(Align align)
 // Removes from edited text the characters a filter refuses; typed keys go through KeyPress first.
 class FilterValidator : public QValidator {
 public:
-    FilterValidator(std::function<bool(QChar)> accept, QObject* parent) : QValidator(parent), accept(std::move(accept)) {}
+    FilterValidator(std::function<bool(QChar)> accept, QObject* parent) : QValidator(parent), accept(std::move(accept))
+    {
+    }
     State validate(QString& input, int& pos) const override
     {
         QString kept;
@@ -70,7 +75,10 @@ void ColouredControl::setForeColor(int bgr)
 
 // Label: drawn by itself, so it can sit beneath or above other windowless controls.
 
-Label::Label(Container& container, const QString& name, int index) : ColouredControl(container, name, index, Layer::Windowless) {}
+Label::Label(Container& container, const QString& name, int index)
+    : ColouredControl(container, name, index, Layer::Windowless)
+{
+}
 
 void Label::setCaption(const QString& value)
 {

@@ -15,8 +15,8 @@ namespace toolkit {
 namespace {
 
 struct Registry {
-    QList<Form*> forms;                // in the order they were loaded
-    QList<QPointer<Form>> history;     // most recently active last
+    QList<Form*> forms;             // in the order they were loaded
+    QList<QPointer<Form>> history;  // most recently active last
     QPointer<Form> activeForm;
     // An activation we asked the window system for; its own report of older activations is stale.
     QPointer<Form> requested;
@@ -45,8 +45,10 @@ QMargins Form::frameOf(Border border)
     // Left, caption and top border, right, bottom.
     switch (border) {
     case Border::FixedDialog:
-    case Border::FixedSingle: return {2, 19, 2, 2};
-    case Border::None: break;
+    case Border::FixedSingle:
+        return {2, 19, 2, 2};
+    case Border::None:
+        break;
     }
     return {};
 }
@@ -150,7 +152,9 @@ int Form::windowStateValue() const
 
 void Form::setWindowStateValue(int state)
 {
-    setWindowState(state == Minimized ? Qt::WindowMinimized : state == Maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+    setWindowState(state == Minimized       ? Qt::WindowMinimized
+                       : state == Maximized ? Qt::WindowMaximized
+                                            : Qt::WindowNoState);
 }
 
 QMenuBar* Form::menus()
@@ -190,13 +194,16 @@ void Form::placeOnFirstShow()
         return;
     placed = true;
     const QSize outer(px(widthTwips), px(heightTwips));
-    QRect area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    QRect area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                  : QRect(0, 0, 1024, 768);
     if (start == StartPosition::CentreOwner) {
         if (Form* owner = Forms::active(); owner && owner != this)
             area = owner->frameGeometry();
     }
     switch (start) {
-    case StartPosition::Manual: move(px(startLeft), px(startTop)); break;
+    case StartPosition::Manual:
+        move(px(startLeft), px(startTop));
+        break;
     case StartPosition::CentreScreen:
     case StartPosition::CentreOwner:
         move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
@@ -232,7 +239,8 @@ void Form::keyPressEvent(QKeyEvent* event)
 void Form::emitMouse(QMouseEvent* event, void (Form::*signal)(int, int, float, float))
 {
     const QPointF at = (event->position() - QPointF(clientOrigin)) / pixelsPerUnit(formScale);
-    const Qt::MouseButtons buttons = event->type() == QEvent::MouseMove ? event->buttons() : Qt::MouseButtons(event->button());
+    const Qt::MouseButtons buttons =
+        event->type() == QEvent::MouseMove ? event->buttons() : Qt::MouseButtons(event->button());
     emit(this->*signal)(buttonCode(buttons), shiftCode(event->modifiers()), float(at.x()), float(at.y()));
 }
 

@@ -26,13 +26,13 @@ struct FormDesign {
     Scale scale = Scale::Twips;
     Border border = Border::FixedDialog;
     StartPosition start = StartPosition::CentreScreen;
-    double left = 0, top = 0;              // screen position in twips, for a manual start
-    double width = 0, height = 0;          // outer size in twips
-    int back = -1;                         // 0x00BBGGRR; -1 keeps the style's own colour
+    double left = 0, top = 0;      // screen position in twips, for a manual start
+    double width = 0, height = 0;  // outer size in twips
+    int back = -1;                 // 0x00BBGGRR; -1 keeps the style's own colour
     CloseBox closeBox = CloseBox::Shown;
     FocusRule focus = FocusRule::Normal;
     bool inTaskbar = true;
-    const char* icon = nullptr;            // a picture resource
+    const char* icon = nullptr;  // a picture resource
 };
 
 class Form : public QWidget, public Container {
@@ -71,7 +71,8 @@ public:
     int scaleMode() const { return int(formScale); }
 
     // A control or menu item of this form by name ("Mullo(4)" for a member of an array).
-    template <class T> T& ctl(const QString& name) const
+    template <class T>
+    T& ctl(const QString& name) const
     {
         T* found = findChild<T*>(name);
         Q_ASSERT_X(found, "Form::ctl", qPrintable(name));
@@ -92,10 +93,10 @@ public:
     void takeFocusBack();
     bool keepsFocus() const { return focusRule == FocusRule::KeepsFocus; }
 
-    virtual void Form_Load() {}
-    virtual void Form_Activate() {}
-    virtual void Form_Deactivate() {}
-    virtual void Form_Unload() {}
+    virtual void Form_Load() { }
+    virtual void Form_Activate() { }
+    virtual void Form_Deactivate() { }
+    virtual void Form_Unload() { }
 
     // The nominal frame the window system draws around a form of each border, in pixels.
     static QMargins frameOf(Border border);
@@ -140,11 +141,16 @@ class Forms {
 public:
     // The loaded form of that name, or null.
     static Form* find(const QString& name);
-    template <class F> static F* find() { return dynamic_cast<F*>(find(QString::fromLatin1(F::formName))); }
+    template <class F>
+    static F* find()
+    {
+        return dynamic_cast<F*>(find(QString::fromLatin1(F::formName)));
+    }
 
     // Loads the form if it is not loaded (creating it and running its Load), shows it and makes it
     // active. Returns once Load and Activate have run.
-    template <class F> static F& show()
+    template <class F>
+    static F& show()
     {
         F* form = find<F>();
         if (!form) {
@@ -155,7 +161,8 @@ public:
         return *form;
     }
     // Loads the form without showing it.
-    template <class F> static F& load()
+    template <class F>
+    static F& load()
     {
         F* form = find<F>();
         if (!form) {
@@ -168,7 +175,11 @@ public:
     // Runs the form's Unload and destroys it; nothing when it is not loaded.
     static void unload(Form* form);
     static void unload(const QString& name) { unload(find(name)); }
-    template <class F> static void unload() { unload(find<F>()); }
+    template <class F>
+    static void unload()
+    {
+        unload(find<F>());
+    }
 
     static Form* active();
     static QList<Form*> loaded();

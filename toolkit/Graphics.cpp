@@ -76,7 +76,9 @@ void PictureBox::paintEvent(QPaintEvent*)
 
 // Image.
 
-Image::Image(Container& container, const QString& name, int index) : Control(container, name, index, Layer::Windowless) {}
+Image::Image(Container& container, const QString& name, int index) : Control(container, name, index, Layer::Windowless)
+{
+}
 
 void Image::setPicture(const QPixmap& value)
 {
@@ -232,7 +234,9 @@ void Line::paintEvent(QPaintEvent*)
 {
     const double ppu = pixelsPerUnit(container().scale());
     const QPoint offset = geometry().topLeft() - container().origin();
-    auto point = [&](float x, float y) { return QPoint(int(std::lround(x * ppu)), int(std::lround(y * ppu))) - offset; };
+    auto point = [&](float x, float y) {
+        return QPoint(int(std::lround(x * ppu)), int(std::lround(y * ppu))) - offset;
+    };
     QPainter painter(this);
     QPen pen(colorFromBgr(colour), penWidth);
     pen.setCapStyle(Qt::FlatCap);

@@ -85,9 +85,17 @@ public:
     int borderColor() const { return borderBgr; }
     void setBorderColor(int bgr);
     // Filled with the FillColor, or left clear inside.
-    void setFilled(bool solid) { filled = solid; redraw(); }
+    void setFilled(bool solid)
+    {
+        filled = solid;
+        redraw();
+    }
     // Drawn over its BackColor, or over what lies beneath.
-    void setOpaque(bool on) { opaque = on; redraw(); }
+    void setOpaque(bool on)
+    {
+        opaque = on;
+        redraw();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -59,7 +59,8 @@ Control* make(const ControlRow& row, Container& container)
     }
     case Kind::ComboList:
     case Kind::ComboEdit: {
-        auto* combo = new ComboBox(container, name, row.index, row.kind == Kind::ComboList ? ComboStyle::DropDownList : ComboStyle::DropDownCombo);
+        auto* combo = new ComboBox(container, name, row.index,
+                                   row.kind == Kind::ComboList ? ComboStyle::DropDownList : ComboStyle::DropDownCombo);
         combo->setEntries(text(row.caption).split(QLatin1Char('|'), Qt::SkipEmptyParts), row.flags & Sorted);
         return combo;
     }
@@ -89,8 +90,8 @@ Control* make(const ControlRow& row, Container& container)
     case Kind::Oval:
     case Kind::Circle: {
         const ShapeKind kind = row.kind == Kind::Rectangle ? ShapeKind::Rectangle
-                               : row.kind == Kind::Square  ? ShapeKind::Square
-                               : row.kind == Kind::Oval    ? ShapeKind::Oval
+            : row.kind == Kind::Square                     ? ShapeKind::Square
+            : row.kind == Kind::Oval                       ? ShapeKind::Oval
                                                            : ShapeKind::Circle;
         auto* shape = new Shape(container, name, row.index, kind);
         shape->setFilled(row.flags & Filled);
@@ -110,7 +111,8 @@ Control* make(const ControlRow& row, Container& container)
             line->setBorderColor(row.fore);
         return line;
     }
-    case Kind::Timer: break;
+    case Kind::Timer:
+        break;
     }
     return nullptr;
 }
@@ -159,7 +161,8 @@ void setPointer(QWidget& widget, const char* pointer)
         return;
     }
     // The hot spots of the pointer pictures, which Qt does not read from the files.
-    static const QHash<QString, QPoint> hotSpots = {{QStringLiteral("cursor_list"), {7, 0}}, {QStringLiteral("cursor_skill"), {0, 0}}};
+    static const QHash<QString, QPoint> hotSpots = {{QStringLiteral("cursor_list"), {7, 0}},
+                                                    {QStringLiteral("cursor_skill"), {0, 0}}};
     const QPixmap image = picture(text(pointer));
     if (!image.isNull()) {
         const QPoint hot = hotSpots.value(text(pointer));

@@ -11,7 +11,7 @@ namespace toolkit {
 enum FontStyle : unsigned { Plain = 0, Bold = 1, Italic = 2, Underline = 4 };
 
 struct FontChoice {
-    const char* name = nullptr;   // null keeps the default font
+    const char* name = nullptr;  // null keeps the default font
     double points = 0;
     unsigned style = Plain;
 };

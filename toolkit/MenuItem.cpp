@@ -5,7 +5,8 @@
 
 namespace toolkit {
 
-MenuItem::MenuItem(Form& form, MenuItem* parentMenu, const QString& name, const QString& caption, const QKeySequence& shortcut)
+MenuItem::MenuItem(Form& form, MenuItem* parentMenu, const QString& name, const QString& caption,
+                   const QKeySequence& shortcut)
     : QObject(&form)
 {
     setObjectName(name);

@@ -20,7 +20,8 @@ class MenuItem : public QObject {
 
 public:
     // A top-level menu of the form's menu bar when parentMenu is null, else an item of parentMenu.
-    MenuItem(Form& form, MenuItem* parentMenu, const QString& name, const QString& caption, const QKeySequence& shortcut = {});
+    MenuItem(Form& form, MenuItem* parentMenu, const QString& name, const QString& caption,
+             const QKeySequence& shortcut = {});
 
     QString caption() const { return action->text(); }
     void setCaption(const QString& text) { action->setText(text); }

@@ -16,9 +16,12 @@ enum class Scale { Twips, Centimetres, Pixels };
 constexpr double twipsPerUnit(Scale scale)
 {
     switch (scale) {
-    case Scale::Centimetres: return twipsPerCentimetre;
-    case Scale::Pixels: return twipsPerPixel;
-    case Scale::Twips: break;
+    case Scale::Centimetres:
+        return twipsPerCentimetre;
+    case Scale::Pixels:
+        return twipsPerPixel;
+    case Scale::Twips:
+        break;
     }
     return 1.0;
 }

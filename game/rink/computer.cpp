@@ -13,14 +13,16 @@ using namespace constants;
 namespace {
 
 // A move reads the shape's current Top, not paddle2Y, which only follows vertical moves.
-void moveVertically(Table& t, double step) {
+void moveVertically(Table& t, double step)
+{
     t.paddle2.top = f32(t.paddle2.top + step);
     t.vars.paddle2Y = t.paddle2.top;
 }
 
 }  // namespace
 
-void computerStep(Table& t, int skill, float centreY) {
+void computerStep(Table& t, int skill, float centreY)
+{
     Variables& v = t.vars;
     const float cap = static_cast<float>(skill);
 

@@ -39,11 +39,11 @@ inline constexpr float serveVX = 0;
 inline constexpr float serveVY = 200;
 
 // Computer paddle: vertical steps and thresholds.
-inline constexpr double computerJumpUp = 240;   // rule 1, keeps above the puck
-inline constexpr double computerDropDown = 100; // rules 1 and 2
-inline constexpr double computerRise = 120;     // rule 3, back toward its goal line
-inline constexpr double computerFastFall = 20;  // rule 1 applies to a puck falling slower than this
-inline constexpr double computerGoalZone = 500; // rule 2 applies to a puck above this line
+inline constexpr double computerJumpUp = 240;    // rule 1, keeps above the puck
+inline constexpr double computerDropDown = 100;  // rules 1 and 2
+inline constexpr double computerRise = 120;      // rule 3, back toward its goal line
+inline constexpr double computerFastFall = 20;   // rule 1 applies to a puck falling slower than this
+inline constexpr double computerGoalZone = 500;  // rule 2 applies to a puck above this line
 // Rule 1 compares the paddle's top with the puck's against the contact distance.
 inline constexpr double computerAboveMargin = -contactDistance;
 

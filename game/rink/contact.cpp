@@ -21,7 +21,8 @@ struct Vec {
 };
 
 // The puck's velocity as seen from the paddle, which moved from its previous position this tick.
-Vec relativeVelocity(const Variables& v, const PaddleMotion& p) {
+Vec relativeVelocity(const Variables& v, const PaddleMotion& p)
+{
     return {double(v.puckVX) - (double(p.x) - p.prevX), double(v.puckVY) - (double(p.y) - p.prevY)};
 }
 
@@ -29,7 +30,8 @@ Vec relativeVelocity(const Variables& v, const PaddleMotion& p) {
 // offset so small that 240 / d overflows a float). We push it back the way it came relative to the
 // paddle; a puck that does not move relative to the paddle goes toward the centre line, and off a
 // paddle lying on that line, toward the other side's goal.
-Vec escapeDirection(const Variables& v, const PaddleMotion& p, PaddleSide side, double centreY) {
+Vec escapeDirection(const Variables& v, const PaddleMotion& p, PaddleSide side, double centreY)
+{
     const Vec rel = relativeVelocity(v, p);
     const double speed = std::hypot(rel.x, rel.y);
     if (speed > 0 && std::isfinite(speed)) {
@@ -48,7 +50,8 @@ Vec escapeDirection(const Variables& v, const PaddleMotion& p, PaddleSide side, 
 // paddle along the push direction, so the paddle would land on it again next tick. Then the puck
 // bounces off the paddle as off a moving wall: its speed relative to the paddle along that direction
 // is mirrored outward.
-void sendAway(Variables& v, const PaddleMotion& p, Vec away) {
+void sendAway(Variables& v, const PaddleMotion& p, Vec away)
+{
     const Vec rel = relativeVelocity(v, p);
     const double along = rel.x * away.x + rel.y * away.y;
     if (along < 0) {
@@ -59,7 +62,8 @@ void sendAway(Variables& v, const PaddleMotion& p, Vec away) {
 
 }  // namespace
 
-void nvitesse(float& vx, float& vy, float& dx, float& dy) {
+void nvitesse(float& vx, float& vy, float& dx, float& dy)
+{
     // A zero x offset leaves dy / dx undefined (0 / 0 even when dy is 0 too); the contact is then
     // straight above or below, so the normal is vertical, which is also what atan gives for +-inf.
     // A contact never hands us one (a difference of two floats is never exactly -0.05), a caller may.
@@ -72,7 +76,8 @@ void nvitesse(float& vx, float& vy, float& dx, float& dy) {
     vy = f32(along * cosT - across * sinT);
 }
 
-bool resolveContact(Variables& v, const PaddleMotion& p, std::int16_t& latch, PaddleSide side, float centreY) {
+bool resolveContact(Variables& v, const PaddleMotion& p, std::int16_t& latch, PaddleSide side, float centreY)
+{
     const double offX = double(v.puckX) - p.x;
     const double offY = double(v.puckY) - p.y;
     const double d = std::sqrt(offX * offX + offY * offY);

@@ -4,13 +4,15 @@
 
 namespace rink {
 
-float max(float A, float B) {
+float max(float A, float B)
+{
     return A > B ? A : B;
 }
 
 // A negative A gives B: the computer paddle relies on this to chase a puck that is on its right but
 // moving left at the full skill.
-float min(float A, float B) {
+float min(float A, float B)
+{
     return (A > B || A < 0) ? B : A;
 }
 

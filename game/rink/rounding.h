@@ -4,7 +4,8 @@
 namespace rink {
 
 // Rounds a double result to the float it is stored as (round to nearest, as every store does).
-inline float f32(double value) {
+inline float f32(double value)
+{
     return static_cast<float>(value);
 }
 

@@ -13,19 +13,22 @@ using namespace constants;
 
 namespace {
 
-void play(TickOutcome& out, Sound sound) {
+void play(TickOutcome& out, Sound sound)
+{
     if (out.soundCount < static_cast<int>(out.sounds.size())) {
         out.sounds[static_cast<std::size_t>(out.soundCount++)] = sound;
     }
 }
 
 // The mouth's end points belong to the wall: a puck at exactly 1320 or 2160 bounces.
-bool inGoalMouth(float x) {
+bool inGoalMouth(float x)
+{
     return goalMouthLeft < x && x < goalMouthRight;
 }
 
 // The goal was found at the previous tick; the puck is still where it left the table.
-void scoreGoal(Table& t, const TickInput& in, TickOutcome& out) {
+void scoreGoal(Table& t, const TickInput& in, TickOutcome& out)
+{
     Variables& v = t.vars;
     v.puckVX = f32(reserveVX);
     v.puckVY = f32(reserveVY);
@@ -61,7 +64,8 @@ void scoreGoal(Table& t, const TickInput& in, TickOutcome& out) {
 
 // Tests the position reached at the previous tick. Returns false when the puck is in a goal mouth,
 // which ends the tick before anything moves.
-bool bounceOffWalls(Variables& v, TickOutcome& out) {
+bool bounceOffWalls(Variables& v, TickOutcome& out)
+{
     if (v.puckX < leftBound) {
         play(out, Sound::Beep);
         v.puckVX = f32(-wallRestitution * v.puckVX);
@@ -93,7 +97,8 @@ bool bounceOffWalls(Variables& v, TickOutcome& out) {
     return true;
 }
 
-void move(Table& t, TickOutcome& out) {
+void move(Table& t, TickOutcome& out)
+{
     Variables& v = t.vars;
     // The new position may lie outside the bounds; it is drawn there and corrected next tick.
     v.puckX = f32(double(v.puckX) + v.puckVX);
@@ -102,7 +107,8 @@ void move(Table& t, TickOutcome& out) {
     out.puckMoved = true;
 }
 
-void rememberPaddles(Table& t) {
+void rememberPaddles(Table& t)
+{
     Variables& v = t.vars;
     v.paddle1PrevX = v.paddle1X;
     v.paddle1PrevY = v.paddle1Y;
@@ -112,7 +118,8 @@ void rememberPaddles(Table& t) {
     v.paddle1Y = t.paddle1.top;
 }
 
-void motion(Table& t, const TickInput& in, TickOutcome& out) {
+void motion(Table& t, const TickInput& in, TickOutcome& out)
+{
     Variables& v = t.vars;
     // A latch re-arms once the puck heads back toward its paddle's side. Slow vertical motion counts
     // as coming toward the player, so the player can always reach a puck that has stalled.
@@ -131,19 +138,20 @@ void motion(Table& t, const TickInput& in, TickOutcome& out) {
     out.paddle2Moved = true;
 
     // The player's contact comes first; the computer's sees the puck as the player's left it.
-    if (resolveContact(v, {v.paddle1X, v.paddle1Y, v.paddle1PrevX, v.paddle1PrevY}, v.paddle1Hit,
-                       PaddleSide::Player, in.centreY)) {
+    if (resolveContact(v, {v.paddle1X, v.paddle1Y, v.paddle1PrevX, v.paddle1PrevY}, v.paddle1Hit, PaddleSide::Player,
+                       in.centreY)) {
         play(out, Sound::Dodge);
     }
-    if (resolveContact(v, {v.paddle2X, v.paddle2Y, v.paddle2PrevX, v.paddle2PrevY}, v.paddle2Hit,
-                       PaddleSide::Computer, in.centreY)) {
+    if (resolveContact(v, {v.paddle2X, v.paddle2Y, v.paddle2PrevX, v.paddle2PrevY}, v.paddle2Hit, PaddleSide::Computer,
+                       in.centreY)) {
         play(out, Sound::Dodge);
     }
 }
 
 }  // namespace
 
-const char* cuePath(Sound sound) {
+const char* cuePath(Sound sound)
+{
     switch (sound) {
     case Sound::Beep:
         return "<beep>";
@@ -157,7 +165,8 @@ const char* cuePath(Sound sound) {
     return "<beep>";
 }
 
-TickOutcome tick(Table& t, const TickInput& in) {
+TickOutcome tick(Table& t, const TickInput& in)
+{
     TickOutcome out;
     if (t.vars.goalPending != 0) {
         scoreGoal(t, in, out);
@@ -167,7 +176,8 @@ TickOutcome tick(Table& t, const TickInput& in) {
     return out;
 }
 
-void serve(Table& t) {
+void serve(Table& t)
+{
     t.puck = {serveLeft, serveTop};
     t.vars.puckX = t.puck.left;
     t.vars.puckY = t.puck.top;
@@ -175,7 +185,8 @@ void serve(Table& t) {
     t.vars.puckVY = serveVY;
 }
 
-void stop(Table& t) {
+void stop(Table& t)
+{
     t.vars.puckVX = 0;
     t.vars.puckVY = 0;
 }

@@ -33,7 +33,8 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    template <class T> static T& control(toolkit::Form& form, const char* name)
+    template <class T>
+    static T& control(toolkit::Form& form, const char* name)
     {
         return form.ctl<T>(QString::fromLatin1(name));
     }

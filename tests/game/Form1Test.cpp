@@ -1,8 +1,8 @@
 // The game window: its start-up state, the options panel, the match flow (Login, Start, Stop,
 // Exit), the tick through the window (goals, the end of a match), the player's paddle, the opponent
 // choice and the colour options.
-#include "../common/FormsFixture.h"
 #include "game/Form1.h"
+#include "../common/FormsFixture.h"
 #include "game/Win.h"
 #include "game/app.h"
 #include "game/frmAbout.h"
@@ -24,7 +24,10 @@ protected:
         ASSERT_NE(form, nullptr);
     }
 
-    QVariant prop(const char* control, const char* property) { return FormsFixture::property(*form, control, property); }
+    QVariant prop(const char* control, const char* property)
+    {
+        return FormsFixture::property(*form, control, property);
+    }
     bool shown(const char* control) { return prop(control, "Visible").toBool(); }
     bool enabled(const char* control) { return prop(control, "Enabled").toBool(); }
     QString caption(const char* control) { return prop(control, "Caption").toString(); }
@@ -213,7 +216,8 @@ TEST_F(Form1Test, ThePaddleFollowsThePointerWithinThePlayersHalfUnlessFree)
     for (const Case& c : {Case{1000, 1000, 0, 880, 2880}, Case{1000, 1000, 1, 880, 880}, Case{10, 4000, 0, -110, 3880},
                           Case{500, 3000, 0, 380, 2880}}) {
         set("Free", "Value", c.free);
-        QMouseEvent move(QEvent::MouseMove, QPointF(c.x / 15, c.y / 15), QPointF(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(c.x / 15, c.y / 15), QPointF(), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QCoreApplication::sendEvent(&table, &move);
         EXPECT_NEAR(prop("paddle1", "Left").toFloat(), c.left, 0.01) << c.x << "," << c.y << " free " << c.free;
         EXPECT_NEAR(prop("paddle1", "Top").toFloat(), c.top, 0.01);
@@ -283,7 +287,8 @@ TEST_F(Form1Test, ChoosingAnOpponentSetsCaptionSkillCueAndPicture)
         EXPECT_EQ(caption("Computer"), QString::fromLatin1(c.caption)) << c.entry;
         EXPECT_EQ(prop("cpu", "Value").toInt(), c.skill) << c.entry;
         EXPECT_EQ(caption("skill"), QString::number(c.skill));
-        EXPECT_EQ(cues.back(), c.cue ? c.cue : "before") << c.entry << ": an entry without a cue leaves a playing cue alone";
+        EXPECT_EQ(cues.back(), c.cue ? c.cue : "before")
+            << c.entry << ": an entry without a cue leaves a playing cue alone";
         int visible = 0;
         for (const Character& who : roster())
             visible += form->isPictureShown(who.opponent);
@@ -302,9 +307,12 @@ TEST_F(Form1Test, RivalsMeetingPlayTheirPairingCue)
         const char* cue;
     };
     const Case cases[] = {
-        {"Lumeno", "Dravok", "sounds\\Dravok vs Lumeno.wav"}, {"Lumeno", "Chef", "sounds\\Chef vs Lumeno.wav"},
-        {"Dravok", "Lumeno", "sounds\\Dravok vs Lumeno.wav"}, {"Chef", "Lumeno", "sounds\\Chef vs Lumeno.wav"},
-        {"Mullo", "Lumeno", "sounds\\lumeno.wav"},            {"Chef", "Dravok", "sounds\\Dravok.wav"},
+        {"Lumeno", "Dravok", "sounds\\Dravok vs Lumeno.wav"},
+        {"Lumeno", "Chef", "sounds\\Chef vs Lumeno.wav"},
+        {"Dravok", "Lumeno", "sounds\\Dravok vs Lumeno.wav"},
+        {"Chef", "Lumeno", "sounds\\Chef vs Lumeno.wav"},
+        {"Mullo", "Lumeno", "sounds\\lumeno.wav"},
+        {"Chef", "Dravok", "sounds\\Dravok.wav"},
     };
     for (const Case& c : cases) {
         form->showPlayer(*characterByEntry(c.player));

@@ -1,8 +1,8 @@
 // The cue routine: paths matched without regard to case or separator, the folder found in the
 // current directory or beside the executable, the default sound for a missing file, and a new cue
 // cutting off the one playing.
-#include "../common/FormsFixture.h"
 #include "game/Module1.h"
+#include "../common/FormsFixture.h"
 #include "toolkit/audio.h"
 
 #include <QDir>

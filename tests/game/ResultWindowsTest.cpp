@@ -76,7 +76,7 @@ struct ShowCase {
     const char* cue;
 };
 
-class ResultShowTest : public ResultTest, public ::testing::WithParamInterface<ShowCase> {};
+class ResultShowTest : public ResultTest, public ::testing::WithParamInterface<ShowCase> { };
 
 TEST_P(ResultShowTest, ShowsBothCharactersEndsTheMatchAndPlaysItsCue)
 {
@@ -130,8 +130,24 @@ TEST_F(ResultTest, WindowsHaveTheirLookSizeAndPlace)
         const char* decorations[2];
     };
     const Case cases[] = {
-        {Result::Won, " You Won!!!", {3960, 3150}, {5490, 4185}, "Well Done", "You Won the Match!!", "Flame(4)", {3240, 960}, {"Image1", "Image2"}},
-        {Result::Lost, " You Lost!!!", {3960, 3075}, {5490, 4440}, "Bad Luck", "You Lost the Match!!", "Flame(0)", {120, 960}, {"Image2(2)", "Image2(0)"}},
+        {Result::Won,
+         " You Won!!!",
+         {3960, 3150},
+         {5490, 4185},
+         "Well Done",
+         "You Won the Match!!",
+         "Flame(4)",
+         {3240, 960},
+         {"Image1", "Image2"}},
+        {Result::Lost,
+         " You Lost!!!",
+         {3960, 3075},
+         {5490, 4440},
+         "Bad Luck",
+         "You Lost the Match!!",
+         "Flame(0)",
+         {120, 960},
+         {"Image2(2)", "Image2(0)"}},
     };
     playing("Obrin", "Cow");
     for (const Case& c : cases) {
@@ -158,7 +174,7 @@ struct ResetCase {
     bool byTitleBar;
 };
 
-class ResultResetTest : public ResultTest, public ::testing::WithParamInterface<ResetCase> {};
+class ResultResetTest : public ResultTest, public ::testing::WithParamInterface<ResetCase> { };
 
 TEST_P(ResultResetTest, ClosingResetsTheGameWindowForTheNextMatch)
 {
@@ -180,7 +196,8 @@ TEST_P(ResultResetTest, ClosingResetsTheGameWindowForTheNextMatch)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ResultResetTest,
-                         ::testing::Values(ResetCase{"WinByButton", Result::Won, false}, ResetCase{"WinByTitleBar", Result::Won, true},
+                         ::testing::Values(ResetCase{"WinByButton", Result::Won, false},
+                                           ResetCase{"WinByTitleBar", Result::Won, true},
                                            ResetCase{"LooseByButton", Result::Lost, false},
                                            ResetCase{"LooseByTitleBar", Result::Lost, true}),
                          [](const auto& info) { return std::string(info.param.label); });
@@ -190,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, ResultResetTest,
 TEST_F(ResultTest, TheLastVisiblePictureOfAGroupWins)
 {
     playing("Lumeno", "Cow");
-    game->picture(character("Tubric").player)->setShown(true);   // before Lumeno2 in the order
-    game->picture(character("Tegg").opponent)->setShown(true);   // after Cow(1) in the order
+    game->picture(character("Tubric").player)->setShown(true);  // before Lumeno2 in the order
+    game->picture(character("Tegg").opponent)->setShown(true);  // after Cow(1) in the order
     ResultWindow& window = open(Result::Won);
     EXPECT_EQ(visiblePictures(window), QStringList({"Lumeno2", "tegg"}));
     EXPECT_EQ(QPointF(window.picture({"tegg"})->left(), window.picture({"tegg"})->top()), QPointF(3240, 960));

@@ -1,9 +1,9 @@
 // The About window: its frame and stacking, the pause it puts on a match, its cues, how it closes,
 // and its links, which reach the URL opener as single well-formed URLs whatever the settings hold.
+#include "game/frmAbout.h"
 #include "game/Form1.h"
 #include "game/Settings.h"
 #include "game/app.h"
-#include "game/frmAbout.h"
 #include "tests/common/FormsFixture.h"
 
 #include <QApplication>
@@ -169,7 +169,8 @@ TEST_F(AboutTest, OpeningDuringAMatchFreezesItAndOkLeavesItReadyForANewOne)
     EXPECT_FALSE(control<CommandButton>(game, "Stopme").isShown());
     EXPECT_FALSE(control<PictureBox>(game, "Picture1").isOn());
     EXPECT_FALSE(timerRunning(game));
-    EXPECT_EQ(control<Label>(game, "Scorered").caption(), QStringLiteral("2")) << "the board keeps the interrupted score";
+    EXPECT_EQ(control<Label>(game, "Scorered").caption(), QStringLiteral("2"))
+        << "the board keeps the interrupted score";
 
     click(game, "startme");
     EXPECT_TRUE(timerRunning(game));
@@ -185,9 +186,14 @@ TEST_F(AboutTest, BetweenMatchesTheButtonsStayAndTheTickStaysStopped)
         void (*ready)(Form1&);
     };
     const Case cases[] = {
-        {"after Stop", [](Form1& game) { game.startme_Click(); game.Stopme_Click(); }},
+        {"after Stop",
+         [](Form1& game) {
+             game.startme_Click();
+             game.Stopme_Click();
+         }},
         // Right after the first login the tick still runs, with Start offered.
-        {"after login", [](Form1& game) {
+        {"after login",
+         [](Form1& game) {
              control<CommandButton>(game, "entername").setShown(false);
              control<CommandButton>(game, "startme").setShown(true);
          }},
@@ -258,9 +264,10 @@ TEST_F(AboutTest, EnterPressesOk)
 {
     struct Case {
         Qt::Key key;
-        const char* to;   // the control with the focus; null for the window itself
+        const char* to;  // the control with the focus; null for the window itself
     };
-    const Case cases[] = {{Qt::Key_Return, nullptr}, {Qt::Key_Enter, nullptr}, {Qt::Key_Return, "Text1"}, {Qt::Key_Return, "Emailme"}};
+    const Case cases[] = {
+        {Qt::Key_Return, nullptr}, {Qt::Key_Enter, nullptr}, {Qt::Key_Return, "Text1"}, {Qt::Key_Return, "Emailme"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to ? c.to : "window");
         Form1& game = startGame();
@@ -307,7 +314,7 @@ TEST_F(AboutTest, LinksOpenTheSettingsAsUrls)
 {
     struct Case {
         const char* control;
-        const char* url;   // null: nothing opens
+        const char* url;  // null: nothing opens
     };
     settings::mailAddress = QStringLiteral("maker@example.com");
     settings::webPageAddress = QStringLiteral("https://www.example.com/games/");
@@ -348,12 +355,8 @@ void expectSingleArgument(const QUrl& url)
 TEST_F(AboutTest, AHostileMailAddressIsOnlyEverTheAddressOfAMailLink)
 {
     const char* addresses[] = {
-        "x@example.com; rm -rf /",
-        "x@example.com\" & calc & \"",
-        "x@example.com?attach=/etc/passwd",
-        "x@example.com#frag",
-        "$(reboot)@example.com`id`",
-        "x@example.com\n--help",
+        "x@example.com; rm -rf /", "x@example.com\" & calc & \"", "x@example.com?attach=/etc/passwd",
+        "x@example.com#frag",      "$(reboot)@example.com`id`",   "x@example.com\n--help",
     };
     frmAbout& about = openAbout(startGame());
     for (const char* address : addresses) {

@@ -16,7 +16,8 @@ namespace {
 
 QString pictureName(const PictureRef& ref)
 {
-    return ref.index >= 0 ? QStringLiteral("%1(%2)").arg(QLatin1String(ref.name)).arg(ref.index) : QString::fromLatin1(ref.name);
+    return ref.index >= 0 ? QStringLiteral("%1(%2)").arg(QLatin1String(ref.name)).arg(ref.index)
+                          : QString::fromLatin1(ref.name);
 }
 
 const Character& character(const char* entry)
@@ -53,7 +54,7 @@ protected:
     bool gameReady()
     {
         return shown(*game, "startme") && !shown(*game, "entername") && control<ListBox>(*game, "List1").isOn()
-               && control<MenuItem>(*game, "Help").isOn();
+            && control<MenuItem>(*game, "Help").isOn();
     }
     int visiblePlayerPictures()
     {
@@ -156,7 +157,7 @@ struct ApplyCase {
     bool accepted;
 };
 
-class LoginApplyTest : public LoginTest, public ::testing::WithParamInterface<ApplyCase> {};
+class LoginApplyTest : public LoginTest, public ::testing::WithParamInterface<ApplyCase> { };
 
 TEST_P(LoginApplyTest, RefusesOnlyAnEmptyNameAndASingleSpace)
 {
@@ -185,13 +186,13 @@ TEST_F(LoginTest, AValidApplyHidesTheWarningAgain)
 struct CloseCase {
     const char* label;
     bool nameValid;
-    const char* character;   // null: none chosen
+    const char* character;  // null: none chosen
     bool closes;
     bool ready;
     const char* cue;
 };
 
-class LoginCloseTest : public LoginTest, public ::testing::WithParamInterface<CloseCase> {};
+class LoginCloseTest : public LoginTest, public ::testing::WithParamInterface<CloseCase> { };
 
 // Close runs both checks: the character readies the game window, the name alone decides whether
 // this window closes.
@@ -254,7 +255,8 @@ TEST_F(LoginTest, EachPictureShowsItsCharacterAndMovesIntoTheBox)
             continue;
         cues.clear();
         pick(who.entry);
-        EXPECT_EQ(cues, who.loginCue ? std::vector<std::string>{who.loginCue} : std::vector<std::string>{}) << who.entry;
+        EXPECT_EQ(cues, who.loginCue ? std::vector<std::string>{who.loginCue} : std::vector<std::string>{})
+            << who.entry;
         const Image& player = *game->picture(who.player);
         EXPECT_TRUE(player.isShown()) << who.entry;
         EXPECT_FLOAT_EQ(player.left(), float(playerSpotLeftCm)) << who.entry;
@@ -284,7 +286,7 @@ TEST_F(LoginTest, PicturesLeaveTheWarningsAndButtonsAlone)
     pick("Pelna");
     EXPECT_TRUE(shown(*login, "invalid"));
     EXPECT_TRUE(shown(*login, "cmdOK"));
-    EXPECT_EQ(cues.size(), 1u);   // only Apply's warning: Pelna has no cue
+    EXPECT_EQ(cues.size(), 1u);  // only Apply's warning: Pelna has no cue
 }
 
 TEST_F(LoginTest, ReopeningShowsTheLastNameAndCharacter)

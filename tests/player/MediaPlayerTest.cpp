@@ -103,7 +103,8 @@ protected:
                   }));
         // 2 s of 22.05 kHz mono, and 1.5 s of 48 kHz stereo: both are converted to the device's format.
         monoWav = path("mono22k.wav");
-        writeFile(monoWav, wavBytes(22050, 1, 2 * 22050, [](int frame, int) { return sine(330.0, 9000.0, frame, 22050); }));
+        writeFile(monoWav,
+                  wavBytes(22050, 1, 2 * 22050, [](int frame, int) { return sine(330.0, 9000.0, frame, 22050); }));
         wav48k = path("stereo48k.wav");
         writeFile(wav48k, wavBytes(48000, 2, 72000, [](int frame, int) { return sine(550.0, 9000.0, frame, 48000); }));
     }
@@ -263,11 +264,8 @@ TEST_P(SeekTest, PositionsOutsideTheFileAreClamped)
         int state;  // past the end the file rests there as if it had played out
     };
     const Case cases[] = {
-        {-2.0, 0.0, 2},
-        {-std::numeric_limits<double>::infinity(), 0.0, 2},
-        {duration + 5.0, duration, 0},
-        {1e300, duration, 0},
-        {std::numeric_limits<double>::infinity(), duration, 0},
+        {-2.0, 0.0, 2},       {-std::numeric_limits<double>::infinity(), 0.0, 2},     {duration + 5.0, duration, 0},
+        {1e300, duration, 0}, {std::numeric_limits<double>::infinity(), duration, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
@@ -296,7 +294,8 @@ TEST_F(MediaPlayerTest, FilesThatCannotBeOpenedLeaveTheLoadedFilePlaying)
     QFile mp3(fixture("sweep.mp3"));
     ASSERT_TRUE(mp3.open(QIODevice::ReadOnly));
     const QByteArray mp3Bytes = mp3.readAll();
-    const QByteArray wav = wavBytes(deviceRate, 2, deviceRate, [](int f, int) { return sine(440, 8000, f, deviceRate); });
+    const QByteArray wav =
+        wavBytes(deviceRate, 2, deviceRate, [](int f, int) { return sine(440, 8000, f, deviceRate); });
     std::mt19937 random(7);
     QByteArray noise(65536, '\0');
     for (char& byte : noise)
@@ -331,10 +330,23 @@ TEST_F(MediaPlayerTest, FilesThatCannotBeOpenedLeaveTheLoadedFilePlaying)
     }
 
     const QString refused[] = {
-        path("missing.mp3"), path("empty.mp3"), path("empty.wav"), path("cut-data.wav"),
-        path("cut-header.wav"), path("cut-half.mp3"), path("cut-header.mp3"), path("noise.mp3"),
-        path("noise.wav"), path("riff-noise.wav"), path("notes.mp3"), path("notes.wav"),
-        path("folder.mp3"), path("pipe.mp3"), path("huge.wav"), path("huge.mp3"), QString(),
+        path("missing.mp3"),
+        path("empty.mp3"),
+        path("empty.wav"),
+        path("cut-data.wav"),
+        path("cut-header.wav"),
+        path("cut-half.mp3"),
+        path("cut-header.mp3"),
+        path("noise.mp3"),
+        path("noise.wav"),
+        path("riff-noise.wav"),
+        path("notes.mp3"),
+        path("notes.wav"),
+        path("folder.mp3"),
+        path("pipe.mp3"),
+        path("huge.wav"),
+        path("huge.mp3"),
+        QString(),
     };
 
     MediaPlayer player;
@@ -421,8 +433,8 @@ TEST_F(MediaPlayerTest, VolumeAndBalanceAreKeptWithinTheirRanges)
         int balance;  // read back after writing `written` as the balance
     };
     const Case cases[] = {
-        {0, 0, 0}, {-1234, -1234, -1234}, {-2500, -2500, -2500}, {-5000, -2500, -5000},
-        {-10000, -2500, -5000}, {1, 0, 1}, {5000, 0, 5000}, {9000, 0, 5000},
+        {0, 0, 0}, {-1234, -1234, -1234}, {-2500, -2500, -2500}, {-5000, -2500, -5000}, {-10000, -2500, -5000},
+        {1, 0, 1}, {5000, 0, 5000},       {9000, 0, 5000},
     };
     MediaPlayer player;
     EXPECT_EQ(player.volume(), 0);
@@ -521,7 +533,8 @@ TEST_F(DiskOutputTest, VolumeAndBalanceScaleEachChannel)
     // The same tone on both sides, so each channel's peak shows its gain.
     constexpr double amplitude = 16000.0;
     const QString tone = path("tone.wav");
-    writeFile(tone, wavBytes(deviceRate, 2, deviceRate, [](int f, int) { return sine(1000.0, amplitude, f, deviceRate); }));
+    writeFile(tone,
+              wavBytes(deviceRate, 2, deviceRate, [](int f, int) { return sine(1000.0, amplitude, f, deviceRate); }));
     struct Case {
         int volume;
         int balance;

@@ -1,8 +1,8 @@
 // The player window: its layout and outline, dragging, minimise and close, and every handler, with a
 // recording stand-in for the media component where exact requests matter and the real one elsewhere.
+#include "player/Mp3.h"
 #include "../common/FormsFixture.h"
 #include "player/MediaPlayer.h"
-#include "player/Mp3.h"
 #include "player/WindowUtil.h"
 #include "player/app.h"
 #include "toolkit/Look.h"
@@ -70,8 +70,8 @@ QByteArray wavBytes(double seconds)
         const char bytes[] = {char(v & 0xFF), char(v >> 8)};
         return QByteArray(bytes, 2);
     };
-    return "RIFF" + u32(quint32(36 + data.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) + u32(rate * 2) + u16(2)
-        + u16(16) + "data" + u32(quint32(data.size())) + data;
+    return "RIFF" + u32(quint32(36 + data.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) + u32(rate * 2)
+        + u16(2) + u16(16) + "data" + u32(quint32(data.size())) + data;
 }
 
 class Mp3Test : public FormsFixture {
@@ -103,7 +103,11 @@ protected:
 
     void useRecorder() { form->useMedia(&recorder); }
     MediaPlayer& am1() const { return *form->findChild<MediaPlayer*>(QStringLiteral("am1")); }
-    template <class T> T& the(const char* name) const { return control<T>(*form, name); }
+    template <class T>
+    T& the(const char* name) const
+    {
+        return control<T>(*form, name);
+    }
 
     void click(const char* button) { QTest::mouseClick(&the<PictureBox>(button), Qt::LeftButton); }
 
@@ -135,7 +139,8 @@ protected:
     }
 
     // Sends a mouse event to a widget with a screen position, as the window system would.
-    static void mouse(QWidget* widget, QEvent::Type type, QPoint at, QPoint screen, Qt::MouseButton button, Qt::MouseButtons held)
+    static void mouse(QWidget* widget, QEvent::Type type, QPoint at, QPoint screen, Qt::MouseButton button,
+                      Qt::MouseButtons held)
     {
         QMouseEvent event(type, QPointF(at), QPointF(at), QPointF(screen), button, held, Qt::NoModifier);
         QCoreApplication::sendEvent(widget, &event);
@@ -200,13 +205,13 @@ TEST_F(Mp3Test, ControlsSitBelowTheDrawnTitleBarAndPictureButtonsTakeTheirImages
 {
     struct Case {
         const char* name;
-        QRect pixels;   // within the window, title bar included
+        QRect pixels;  // within the window, title bar included
     };
     const Case cases[] = {
-        {"Label7", {26, 19, 241, 25}},    {"HScroll1", {18, 67, 97, 9}},    {"Picture1", {58, 83, 193, 15}},
-        {"Picture6", {66, 107, 24, 19}},  {"Picture5", {90, 107, 23, 19}},  {"Picture3", {117, 107, 23, 19}},
-        {"Picture4", {141, 107, 23, 19}}, {"Picture7", {165, 107, 23, 19}}, {"Picture8", {192, 107, 24, 19}},
-        {"Picture9", {216, 107, 22, 19}}, {"Picture12", {250, 107, 28, 9}}, {"Picture13", {250, 115, 28, 9}},
+        {"Label7", {26, 19, 241, 25}},     {"HScroll1", {18, 67, 97, 9}},    {"Picture1", {58, 83, 193, 15}},
+        {"Picture6", {66, 107, 24, 19}},   {"Picture5", {90, 107, 23, 19}},  {"Picture3", {117, 107, 23, 19}},
+        {"Picture4", {141, 107, 23, 19}},  {"Picture7", {165, 107, 23, 19}}, {"Picture8", {192, 107, 24, 19}},
+        {"Picture9", {216, 107, 22, 19}},  {"Picture12", {250, 107, 28, 9}}, {"Picture13", {250, 115, 28, 9}},
         {"Picture11", {178, 347, 46, 18}},
     };
     for (const Case& c : cases)
@@ -224,7 +229,10 @@ TEST_F(Mp3Test, VolumeIsSentBeforeItsReadoutIsShown)
         const char* readout;
     };
     const Case cases[] = {
-        {1249, "volume -1251", "49"}, {2500, "volume 0", "100"}, {0, "volume -2500", "0"}, {24, "volume -2476", "0"},
+        {1249, "volume -1251", "49"},
+        {2500, "volume 0", "100"},
+        {0, "volume -2500", "0"},
+        {24, "volume -2476", "0"},
     };
     auto& bar = the<HScrollBar>("HScroll1");
     for (const Case& c : cases) {
@@ -254,13 +262,25 @@ TEST_F(Mp3Test, BalanceReadoutBandIsWiderWhileDraggedThanWhereReleased)
         const char* readout;
     };
     const Case cases[] = {
-        {Set, 501, "Right"},     {Set, 500, "Right"},      {Set, 499, "Center"},  {Set, -499, "Center"},
-        {Set, -500, "Center"},   {Set, -501, "Left"},      {Set, -5000, "Left"},  {Set, 5000, "Right"},
+        {Set, 501, "Right"},
+        {Set, 500, "Right"},
+        {Set, 499, "Center"},
+        {Set, -499, "Center"},
+        {Set, -500, "Center"},
+        {Set, -501, "Left"},
+        {Set, -5000, "Left"},
+        {Set, 5000, "Right"},
         // Dragged, the band is -2499 to 2499; exactly at 2500 either way the readout stays.
-        {Drag, 2501, "Right"},   {Drag, 2500, "Right"},    {Drag, 2499, "Center"}, {Drag, -2500, "Center"},
+        {Drag, 2501, "Right"},
+        {Drag, 2500, "Right"},
+        {Drag, 2499, "Center"},
+        {Drag, -2500, "Center"},
         {Release, -2500, "Left"},
-        {Drag, 500, "Center"},   {Release, 500, "Center"},
-        {Drag, -2501, "Left"},   {Drag, -800, "Center"},   {Release, -800, "Left"},
+        {Drag, 500, "Center"},
+        {Release, 500, "Center"},
+        {Drag, -2501, "Left"},
+        {Drag, -800, "Center"},
+        {Release, -800, "Left"},
     };
     auto& bar = the<HScrollBar>("HScroll2");
     for (const Case& c : cases) {
@@ -291,10 +311,8 @@ TEST_F(Mp3Test, SeekingMovesFiveSecondsWithoutHoldingTheResultWithinTheFile)
         QStringList calls;
     };
     const Case cases[] = {
-        {"Picture6", 3, {"position -2"}},
-        {"Picture6", 100.25, {"position 95.25"}},
-        {"Picture7", 178, {"position 183"}},
-        {"Picture5", 50, {"stop", "position 0"}},
+        {"Picture6", 3, {"position -2"}},    {"Picture6", 100.25, {"position 95.25"}},
+        {"Picture7", 178, {"position 183"}}, {"Picture5", 50, {"stop", "position 0"}},
         {"Picture3", 50, {"play"}},
     };
     for (const Case& c : cases) {
@@ -321,23 +339,36 @@ TEST_F(Mp3Test, RepeatRunsTheFileOnEveryTickUntilPausedAndPlayTurnsItBackOn)
     struct Case {
         Action action;
         bool timerOn;
-        bool runs;   // whether a tick after the action asks the component to run
+        bool runs;  // whether a tick after the action asks the component to run
     };
     const Case cases[] = {
         {Tick, true, false},  // repeat is off
-        {Repeat, true, true}, {Stop, true, true},  {Pause, false, false}, {Tick, false, false},
+        {Repeat, true, true}, {Stop, true, true},  {Pause, false, false},  {Tick, false, false},
         {Play, true, true},   {Ended, true, true}, {PastEnd, true, false}, {Repeat, true, false},
     };
     recorder.position = 10;
     for (const Case& c : cases) {
         switch (c.action) {
-        case Tick: break;
-        case Repeat: click("Picture9"); break;
-        case Pause: click("Picture4"); break;
-        case Play: click("Picture3"); break;
-        case Stop: click("Picture5"); break;
-        case Ended: recorder.position = recorder.length; break;
-        case PastEnd: recorder.position = *recorder.length + 0.5; break;
+        case Tick:
+            break;
+        case Repeat:
+            click("Picture9");
+            break;
+        case Pause:
+            click("Picture4");
+            break;
+        case Play:
+            click("Picture3");
+            break;
+        case Stop:
+            click("Picture5");
+            break;
+        case Ended:
+            recorder.position = recorder.length;
+            break;
+        case PastEnd:
+            recorder.position = *recorder.length + 0.5;
+            break;
         }
         EXPECT_EQ(Timer2.isEnabled(), c.timerOn) << c.action;
         recorder.calls.clear();
@@ -357,12 +388,12 @@ TEST_F(Mp3Test, ProgressTickDrawsTheThumbAtThePositionsShareOfTheTravel)
     struct Case {
         std::optional<double> position;
         std::optional<double> length;
-        int offset;   // -1: the tick draws nothing, the bar keeps what it showed
+        int offset;  // -1: the tick draws nothing, the bar keeps what it showed
     };
     const Case cases[] = {
-        {180, 180, 153},    {90, 180, 76},        {0, 180, 0},          {89.5, 180, 76},  // ties round to even
-        {90.5, 180, 76},    {91.5, 180, 78},      {1, 2, 76},           {5, 0, 0},
-        {32767.4, 1, 0},    {32768, 32768, -1},   {40000, 40000, -1},   {std::nullopt, 180, -1},
+        {180, 180, 153},         {90, 180, 76},      {0, 180, 0},        {89.5, 180, 76},  // ties round to even
+        {90.5, 180, 76},         {91.5, 180, 78},    {1, 2, 76},         {5, 0, 0},
+        {32767.4, 1, 0},         {32768, 32768, -1}, {40000, 40000, -1}, {std::nullopt, 180, -1},
         {120, std::nullopt, -1},
     };
     QImage shown = bar();

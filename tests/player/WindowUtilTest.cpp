@@ -21,14 +21,14 @@ TEST(WindowUtilTest, ProgressOffsetIsTheFlooredShareOfTheTravelOrZero)
     };
     const Case cases[] = {
         {0, 180, 153, 0},
-        {90, 180, 153, 76},     // 76.5, rounded down
+        {90, 180, 153, 76},  // 76.5, rounded down
         {180, 180, 153, 153},
-        {200, 180, 153, 170},   // past the end is not held back
-        {-90, 180, 153, -77},   // down is toward minus infinity
+        {200, 180, 153, 170},  // past the end is not held back
+        {-90, 180, 153, -77},  // down is toward minus infinity
         {1, 3, 153, 51},
-        {0, 0, 153, 0},         // no duration
+        {0, 0, 153, 0},  // no duration
         {5, 0, 153, 0},
-        {32767, 1, 153, 0},     // does not fit 16 bits
+        {32767, 1, 153, 0},  // does not fit 16 bits
         {-32768, 1, 153, 0},
         {10, std::numeric_limits<double>::quiet_NaN(), 153, 0},
         {10, std::numeric_limits<double>::infinity(), 153, 0},
@@ -47,11 +47,23 @@ TEST(WindowUtilTest, SkinRegionIsTheRoundedRectangleInFixedPixels)
         bool inside;
     };
     const Case cases[] = {
-        {{2, 70}, true},    {{1, 70}, false},   {{283, 70}, true},  {{284, 70}, false},
-        {{140, 3}, true},   {{140, 2}, false},  {{140, 135}, true}, {{140, 136}, false},
+        {{2, 70}, true},
+        {{1, 70}, false},
+        {{283, 70}, true},
+        {{284, 70}, false},
+        {{140, 3}, true},
+        {{140, 2}, false},
+        {{140, 135}, true},
+        {{140, 136}, false},
         // The corners are cut by the 18 x 20 ellipse; just inside them the window shows.
-        {{2, 3}, false},    {{283, 3}, false},  {{2, 135}, false},  {{283, 135}, false},
-        {{4, 5}, false},    {{7, 8}, true},     {{11, 3}, true},    {{2, 13}, true},
+        {{2, 3}, false},
+        {{283, 3}, false},
+        {{2, 135}, false},
+        {{283, 135}, false},
+        {{4, 5}, false},
+        {{7, 8}, true},
+        {{11, 3}, true},
+        {{2, 13}, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(skin.contains(c.at), c.inside) << c.at.x() << ", " << c.at.y();

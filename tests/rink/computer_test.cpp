@@ -11,7 +11,8 @@ namespace {
 
 using rinktest::placePaddle2;
 
-rink::Table tableWithPuck(float x, float y, float vx, float vy) {
+rink::Table tableWithPuck(float x, float y, float vx, float vy)
+{
     rink::Table t;
     t.vars.puckX = x;
     t.vars.puckY = y;
@@ -28,7 +29,8 @@ struct SidewaysCase {
     float expectedStep;
 };
 
-TEST(ComputerPaddle, StepsSidewaysAtThePucksSpeedCappedByTheSkill) {
+TEST(ComputerPaddle, StepsSidewaysAtThePucksSpeedCappedByTheSkill)
+{
     const SidewaysCase cases[] = {
         {"right of it, moving right at 30", 1800, 30, 50, 30},
         {"right of it, moving right at 80", 1800, 80, 50, 50},
@@ -59,11 +61,12 @@ struct VerticalCase {
     float puckY;
     float puckVY;
     float top;
-    std::vector<float> puckYs;     // where the puck is at each step
+    std::vector<float> puckYs;  // where the puck is at each step
     std::vector<float> expectedTops;
 };
 
-TEST(ComputerPaddle, VerticalStepFollowsTheFirstRuleThatApplies) {
+TEST(ComputerPaddle, VerticalStepFollowsTheFirstRuleThatApplies)
+{
     const VerticalCase cases[] = {
         {"rule 1: below a rising puck, jumps up, then drops back", 2000, -50, 1900, {2000, 1950}, {1660, 1760}},
         {"rule 1: exactly 240 above a still puck drops", 2000, 0, 1760, {2000}, {1860}},
@@ -86,7 +89,8 @@ TEST(ComputerPaddle, VerticalStepFollowsTheFirstRuleThatApplies) {
     }
 }
 
-TEST(ComputerPaddle, RuleOneComparesTheRememberedTopNotTheShapes) {
+TEST(ComputerPaddle, RuleOneComparesTheRememberedTopNotTheShapes)
+{
     // paddle2Y follows vertical moves only; a shape moved by other means is judged by the variable.
     rink::Table t = tableWithPuck(1500, 2000, 0, -50);
     t.paddle2 = {1500, 1900};
@@ -97,7 +101,8 @@ TEST(ComputerPaddle, RuleOneComparesTheRememberedTopNotTheShapes) {
     EXPECT_EQ(t.vars.paddle2Y, 2000);
 }
 
-TEST(ComputerPaddle, MovesEveryTickOfTheMotionBranchOnly) {
+TEST(ComputerPaddle, MovesEveryTickOfTheMotionBranchOnly)
+{
     rink::Table t = rinktest::quietTable(1800, 3000, 30, 0);
     placePaddle2(t, 1500, 200);
     const rink::TickOutcome moved = rink::tick(t, {});

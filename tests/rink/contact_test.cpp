@@ -22,7 +22,8 @@ struct ReflectionCase {
 };
 
 // The reflection across the tangent, written as vectors: n along (dx, -dy), v - 2 (v . n) n.
-void expectMirrored(const ReflectionCase& c, double tolerance) {
+void expectMirrored(const ReflectionCase& c, double tolerance)
+{
     SCOPED_TRACE(c.name);
     float vx = c.vx, vy = c.vy, dx = c.dx, dy = c.dy;
     rink::nvitesse(vx, vy, dx, dy);
@@ -35,7 +36,8 @@ void expectMirrored(const ReflectionCase& c, double tolerance) {
     EXPECT_EQ(dy, c.dy);
 }
 
-TEST(Nvitesse, ReflectsAcrossTheTangentKeepingTheSpeed) {
+TEST(Nvitesse, ReflectsAcrossTheTangentKeepingTheSpeed)
+{
     const ReflectionCase cases[] = {
         {"puck straight above, falling", 0, 100, 0.05f, 240},
         {"puck straight to the right, moving left", -100, 30, 240.05f, 0},
@@ -49,7 +51,8 @@ TEST(Nvitesse, ReflectsAcrossTheTangentKeepingTheSpeed) {
     }
 }
 
-TEST(Nvitesse, PuckStraightAboveLeavesStraightUpAndBesideReversesSideways) {
+TEST(Nvitesse, PuckStraightAboveLeavesStraightUpAndBesideReversesSideways)
+{
     float vx = 0, vy = 100, dx = 0.05f, dy = 240;
     rink::nvitesse(vx, vy, dx, dy);
     EXPECT_NEAR(vx, 0, 0.05);
@@ -61,7 +64,8 @@ TEST(Nvitesse, PuckStraightAboveLeavesStraightUpAndBesideReversesSideways) {
     EXPECT_EQ(vy, 30);
 }
 
-TEST(Nvitesse, ZeroXOffsetUsesTheVerticalNormal) {
+TEST(Nvitesse, ZeroXOffsetUsesTheVerticalNormal)
+{
     const ReflectionCase cases[] = {
         {"paddle below", 30, 100, 0, 240},
         {"paddle above", 30, -100, 0, -240},
@@ -85,11 +89,11 @@ struct StrikeCase {
     float expectedX, expectedY, expectedVX, expectedVY;
 };
 
-TEST(Contact, PuckIsPushedToTheContactDistanceAndReflectedWithThePaddlesMotion) {
+TEST(Contact, PuckIsPushedToTheContactDistanceAndReflectedWithThePaddlesMotion)
+{
     const StrikeCase cases[] = {
         {"still paddle below a falling puck", 1000, 4700, 0, 100, 1000, 5000, 1000, 5000, 1000, 4760, 0, -100},
-        {"paddle moving up 150 below a falling puck", 1000, 4700, 0, 100, 1000, 5150, 1000, 5000, 1000, 4760, 0,
-         -250},
+        {"paddle moving up 150 below a falling puck", 1000, 4700, 0, 100, 1000, 5150, 1000, 5000, 1000, 4760, 0, -250},
         {"still paddle left of a puck moving left", 1300, 4000, -100, 0, 1000, 4000, 1000, 4000, 1240, 4000, 100, 0},
         {"paddle moving right 60 into it", 1300, 4000, -100, 0, 940, 4000, 1000, 4000, 1240, 4000, 160, 0},
     };
@@ -112,7 +116,8 @@ TEST(Contact, PuckIsPushedToTheContactDistanceAndReflectedWithThePaddlesMotion) 
     }
 }
 
-TEST(Contact, BothPaddlesStrikeInOneTickPlayersFirst) {
+TEST(Contact, BothPaddlesStrikeInOneTickPlayersFirst)
+{
     rink::Table t = quietTable(1500, 1500, 0, 0);
     placePaddle1(t, 1500, 1700);
     placePaddle2(t, 1500, 1160);
@@ -134,7 +139,8 @@ struct RearmCase {
     std::int16_t paddle2Hit;
 };
 
-TEST(Latches, PlayersRearmsWhenThePuckFallsOrIsSlowComputersWhenItRisesFast) {
+TEST(Latches, PlayersRearmsWhenThePuckFallsOrIsSlowComputersWhenItRisesFast)
+{
     const RearmCase cases[] = {{50, 0, -1}, {0, 0, -1}, {14.9f, 0, -1}, {-14.9f, 0, -1}, {-15, -1, 0}, {-100, -1, 0}};
     for (const RearmCase& c : cases) {
         SCOPED_TRACE(c.vy);
@@ -153,7 +159,8 @@ struct LatchedCase {
     bool strikes;
 };
 
-TEST(Latches, PlayersPaddleCannotStrikeARisingPuckItJustStruck) {
+TEST(Latches, PlayersPaddleCannotStrikeARisingPuckItJustStruck)
+{
     const LatchedCase cases[] = {
         {"rising at 100", -100, false},
         {"rising at exactly 15", -15, false},
@@ -171,7 +178,8 @@ TEST(Latches, PlayersPaddleCannotStrikeARisingPuckItJustStruck) {
     }
 }
 
-TEST(Latches, ComputersPaddleStrikesAPuckThePlayerJustStruck) {
+TEST(Latches, ComputersPaddleStrikesAPuckThePlayerJustStruck)
+{
     rink::Table t = quietTable(1500, 1000, 0, -100);
     placePaddle2(t, 1500, 600);
     t.vars.paddle1Hit = -1;
@@ -185,7 +193,8 @@ TEST(Latches, ComputersPaddleStrikesAPuckThePlayerJustStruck) {
     EXPECT_EQ(t.vars.paddle2Hit, -1);
 }
 
-TEST(Latches, ComputersLatchHoldsWhileThePuckFalls) {
+TEST(Latches, ComputersLatchHoldsWhileThePuckFalls)
+{
     rink::Table t = quietTable(1500, 850, 0, 50);
     placePaddle2(t, 1500, 1000);
     t.vars.paddle2Hit = -1;
@@ -202,12 +211,14 @@ struct CornerCase {
     float expectedX, expectedY, expectedVX, expectedVY;
 };
 
-bool finite(const rink::Variables& v) {
+bool finite(const rink::Variables& v)
+{
     return std::isfinite(v.puckX) && std::isfinite(v.puckY) && std::isfinite(v.puckVX) && std::isfinite(v.puckVY);
 }
 
 // The puck lands exactly on the paddle's corner, so there is no line of corners to push along.
-TEST(Contact, PuckOnThePaddlesCornerIsPushedBackTheWayItCameAndSentAway) {
+TEST(Contact, PuckOnThePaddlesCornerIsPushedBackTheWayItCameAndSentAway)
+{
     const CornerCase cases[] = {
         {"falling onto a still paddle", 1000, 4900, 0, 100, 1000, 5000, 1000, 5000, 1000, 4760, 0, -100},
         {"paddle lands on a resting puck from the left", 1000, 4000, 0, 0, 700, 4000, 1000, 4000, 1240, 4000, 300, 0},
@@ -233,13 +244,14 @@ TEST(Contact, PuckOnThePaddlesCornerIsPushedBackTheWayItCameAndSentAway) {
         const double awayX = (double(t.vars.puckX) - c.left) / 240;
         const double awayY = (double(t.vars.puckY) - c.top) / 240;
         EXPECT_NEAR(std::hypot(awayX, awayY), 1, 1e-6);
-        const double relativeAlong = (t.vars.puckVX - (c.left - c.prevLeft)) * awayX +
-                                     (t.vars.puckVY - (c.top - c.prevTop)) * awayY;
+        const double relativeAlong =
+            (t.vars.puckVX - (c.left - c.prevLeft)) * awayX + (t.vars.puckVY - (c.top - c.prevTop)) * awayY;
         EXPECT_GE(relativeAlong, -1e-3);
     }
 }
 
-TEST(Contact, ComputersPaddleOnTheCentreLineSendsAStillPuckTowardThePlayer) {
+TEST(Contact, ComputersPaddleOnTheCentreLineSendsAStillPuckTowardThePlayer)
+{
     rink::Variables v;
     v.puckX = 1500;
     v.puckY = 2880;
@@ -251,7 +263,8 @@ TEST(Contact, ComputersPaddleOnTheCentreLineSendsAStillPuckTowardThePlayer) {
     EXPECT_TRUE(finite(v));
 }
 
-TEST(Contact, OffsetTooSmallForTheScaleFactorCountsAsTheCorner) {
+TEST(Contact, OffsetTooSmallForTheScaleFactorCountsAsTheCorner)
+{
     // 240 / d overflows a float: the ordinary push would send the puck to infinity.
     rink::Variables v;
     v.puckX = 1e-38f;

@@ -10,14 +10,16 @@
 namespace {
 
 // A triangle wave over [0, span], advancing `step` per tick: integer-only, so the script is exact.
-int triangle(int tickIndex, int step, int span) {
+int triangle(int tickIndex, int step, int span)
+{
     const int phase = (tickIndex * step) % (2 * span);
     return phase <= span ? phase : 2 * span - phase;
 }
 
 // The mouse handler without "Paddle Free": the paddle's corner sits 120 left of and above the
 // pointer, and its top never goes above the centre line.
-void movePointer(rink::Table& t, int x, int y, float centreY) {
+void movePointer(rink::Table& t, int x, int y, float centreY)
+{
     t.paddle1.left = static_cast<float>(x - 120);
     t.paddle1.top = rink::max(static_cast<float>(y - 120), centreY);
 }
@@ -34,7 +36,8 @@ struct Tally {
 
 // Plays matches of three goals with the pointer sweeping the player's half on two incommensurate
 // triangle waves; each finished match is followed at once by a new Start with another skill.
-Tally playScript(rink::Table& t, int ticks) {
+Tally playScript(rink::Table& t, int ticks)
+{
     const int skills[] = {50, 80, 30, 100, 65};
     Tally tally;
     rink::TickInput in;
@@ -65,12 +68,14 @@ Tally playScript(rink::Table& t, int ticks) {
     return tally;
 }
 
-void expectBits(float actual, float expected, const char* name) {
+void expectBits(float actual, float expected, const char* name)
+{
     EXPECT_EQ(actual, expected) << name << " is " << std::setprecision(std::numeric_limits<float>::max_digits10)
                                 << actual;
 }
 
-TEST(Golden, ScriptedMatchesEndInThePinnedState) {
+TEST(Golden, ScriptedMatchesEndInThePinnedState)
+{
     rink::Table t;
     const Tally tally = playScript(t, 8000);
 

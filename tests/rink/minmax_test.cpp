@@ -11,14 +11,16 @@ struct Pair {
     float expected;
 };
 
-TEST(Min, IsTheOrdinaryMinimumForNonNegativeAAndBForNegativeA) {
+TEST(Min, IsTheOrdinaryMinimumForNonNegativeAAndBForNegativeA)
+{
     const Pair cases[] = {{30, 50, 30}, {80, 50, 50}, {-20, 50, 50}, {0, 50, 0}, {50, 50, 50}, {-0.5f, 0, 0}};
     for (const Pair& c : cases) {
         EXPECT_EQ(rink::min(c.a, c.b), c.expected) << "min(" << c.a << ", " << c.b << ")";
     }
 }
 
-TEST(Max, KeepsThePaddleTopAtOrBelowTheCentreLine) {
+TEST(Max, KeepsThePaddleTopAtOrBelowTheCentreLine)
+{
     // Pointer Y - 120 against the centre line 2880: pointers at 1000, 3000 and 4000.
     const Pair cases[] = {{880, 2880, 2880}, {2880, 2880, 2880}, {3880, 2880, 3880}, {-120, 2880, 2880}};
     for (const Pair& c : cases) {

@@ -9,12 +9,12 @@
 
 namespace {
 
-bool allFinite(const rink::Table& t) {
+bool allFinite(const rink::Table& t)
+{
     const rink::Variables& v = t.vars;
-    const float values[] = {v.puckX,        v.puckY,       v.puckVX,       v.puckVY,       v.paddle1PrevX,
-                            v.paddle1X,     v.paddle1PrevY, v.paddle1Y,     v.paddle2PrevX, v.paddle2X,
-                            v.paddle2PrevY, v.paddle2Y,    t.puck.left,    t.puck.top,     t.paddle1.left,
-                            t.paddle1.top,  t.paddle2.left, t.paddle2.top};
+    const float values[] = {v.puckX,        v.puckY,    v.puckVX,       v.puckVY,      v.paddle1PrevX, v.paddle1X,
+                            v.paddle1PrevY, v.paddle1Y, v.paddle2PrevX, v.paddle2X,    v.paddle2PrevY, v.paddle2Y,
+                            t.puck.left,    t.puck.top, t.paddle1.left, t.paddle1.top, t.paddle2.left, t.paddle2.top};
     for (float value : values) {
         if (!std::isfinite(value)) {
             return false;
@@ -23,7 +23,8 @@ bool allFinite(const rink::Table& t) {
     return true;
 }
 
-TEST(Soak, AMillionErraticTicksKeepEveryPositionAndVelocityFinite) {
+TEST(Soak, AMillionErraticTicksKeepEveryPositionAndVelocityFinite)
+{
     std::mt19937 random(20240611);
     std::uniform_int_distribution<int> percent(0, 99);
     std::uniform_real_distribution<float> pointerX(-200, 3700);

@@ -10,7 +10,8 @@
 namespace rink {
 
 // Lets failing expectations print a sound as its cue.
-inline void PrintTo(Sound sound, std::ostream* os) {
+inline void PrintTo(Sound sound, std::ostream* os)
+{
     *os << cuePath(sound);
 }
 
@@ -19,13 +20,15 @@ inline void PrintTo(Sound sound, std::ostream* os) {
 namespace rinktest {
 
 // The player's paddle at rest: the shape and the tick's remembered position agree.
-inline void placePaddle1(rink::Table& t, float left, float top) {
+inline void placePaddle1(rink::Table& t, float left, float top)
+{
     t.paddle1 = {left, top};
     t.vars.paddle1X = left;
     t.vars.paddle1Y = top;
 }
 
-inline void placePaddle2(rink::Table& t, float left, float top) {
+inline void placePaddle2(rink::Table& t, float left, float top)
+{
     t.paddle2 = {left, top};
     t.vars.paddle2X = left;
     t.vars.paddle2Y = top;
@@ -33,7 +36,8 @@ inline void placePaddle2(rink::Table& t, float left, float top) {
 
 // The player's paddle in the bottom-left corner and the computer's far above the table: neither
 // reaches the puck within the few ticks a test runs.
-inline rink::Table quietTable(float x, float y, float vx, float vy) {
+inline rink::Table quietTable(float x, float y, float vx, float vy)
+{
     rink::Table t;
     t.vars.puckX = x;
     t.vars.puckY = y;
@@ -45,7 +49,8 @@ inline rink::Table quietTable(float x, float y, float vx, float vy) {
     return t;
 }
 
-inline std::vector<rink::Sound> soundsOf(const rink::TickOutcome& out) {
+inline std::vector<rink::Sound> soundsOf(const rink::TickOutcome& out)
+{
     return {out.sounds.begin(), out.sounds.begin() + out.soundCount};
 }
 

@@ -22,7 +22,8 @@ struct WallCase {
     int beeps;
 };
 
-TEST(Walls, PuckBouncesLosingAFifthAndMovesOnInTheSameTick) {
+TEST(Walls, PuckBouncesLosingAFifthAndMovesOnInTheSameTick)
+{
     const WallCase cases[] = {
         {"left wall", -30, 4000, -50, 0, 70, 4000, 40, 0, 1},
         {"right wall", 3250, 4000, 60, 0, 3102, 4000, -48, 0, 1},
@@ -60,7 +61,8 @@ struct GoalCase {
     Sound cue;
 };
 
-TEST(Goals, PuckInAMouthIsScoredAtTheNextTickAndComesBackOnTheCentreLine) {
+TEST(Goals, PuckInAMouthIsScoredAtTheNextTickAndComesBackOnTheCentreLine)
+{
     const GoalCase cases[] = {
         {"out at the top", -30, -50, Goal::Player, Sound::Woowee},
         {"out at the bottom", 5530, 60, Goal::Computer, Sound::Amidead},
@@ -95,7 +97,8 @@ TEST(Goals, PuckInAMouthIsScoredAtTheNextTickAndComesBackOnTheCentreLine) {
     }
 }
 
-TEST(Goals, ScoringTickUsesTheWindowsCentreLine) {
+TEST(Goals, ScoringTickUsesTheWindowsCentreLine)
+{
     rink::Table t = quietTable(1500, -30, 0, -50);
     t.vars.goalPending = -1;
     rink::TickInput in;
@@ -113,7 +116,8 @@ struct MatchCase {
     MatchEnd expected;
 };
 
-TEST(MatchEnd, DecidedByTheIncrementedScoreAgainstTheMatchLength) {
+TEST(MatchEnd, DecidedByTheIncrementedScoreAgainstTheMatchLength)
+{
     const MatchCase cases[] = {
         {"first goal of a one-goal match", 1, 0, 0, -30, MatchEnd::PlayerWon},
         {"computer's first goal of a one-goal match", 1, 0, 0, 5530, MatchEnd::ComputerWon},
@@ -149,7 +153,8 @@ TEST(MatchEnd, DecidedByTheIncrementedScoreAgainstTheMatchLength) {
     }
 }
 
-TEST(Reserve, PuckSlidesAlongTheCentreLineLosingAFifthAtEachBounce) {
+TEST(Reserve, PuckSlidesAlongTheCentreLineLosingAFifthAtEachBounce)
+{
     rink::Table t = quietTable(1500, -30, 0, -50);
     t.vars.goalPending = -1;
     rink::tick(t, {});
@@ -174,7 +179,8 @@ TEST(Reserve, PuckSlidesAlongTheCentreLineLosingAFifthAtEachBounce) {
     }
 }
 
-TEST(Idle, PuckRestsInTheCornerBeforeTheFirstStart) {
+TEST(Idle, PuckRestsInTheCornerBeforeTheFirstStart)
+{
     rink::Table t;
     for (int i = 0; i < 100; ++i) {
         const rink::TickOutcome out = rink::tick(t, {});
@@ -187,7 +193,8 @@ TEST(Idle, PuckRestsInTheCornerBeforeTheFirstStart) {
     EXPECT_GT(t.paddle2.top, -480);
 }
 
-TEST(StartStop, ServeMovesThePuckToTheLeftWallMovingDown) {
+TEST(StartStop, ServeMovesThePuckToTheLeftWallMovingDown)
+{
     rink::Table t = quietTable(2000, 1000, 30, -70);
     t.vars.paddle1Hit = -1;
     t.vars.goalPending = 0;
@@ -202,7 +209,8 @@ TEST(StartStop, ServeMovesThePuckToTheLeftWallMovingDown) {
     EXPECT_EQ(t.paddle1.left, 0);
 }
 
-TEST(StartStop, StopHaltsThePuckWhereItIsAndKeepsLatches) {
+TEST(StartStop, StopHaltsThePuckWhereItIsAndKeepsLatches)
+{
     rink::Table t = quietTable(2000, 1000, 30, -70);
     t.vars.paddle2Hit = -1;
     t.vars.goalPending = -1;
@@ -215,7 +223,8 @@ TEST(StartStop, StopHaltsThePuckWhereItIsAndKeepsLatches) {
     EXPECT_EQ(t.vars.goalPending, -1);
 }
 
-TEST(Cues, EachSoundNamesItsFile) {
+TEST(Cues, EachSoundNamesItsFile)
+{
     EXPECT_STREQ(rink::cuePath(Sound::Beep), "<beep>");
     EXPECT_STREQ(rink::cuePath(Sound::Woowee), "sounds\\woowee.wav");
     EXPECT_STREQ(rink::cuePath(Sound::Amidead), "sounds\\amidead.wav");

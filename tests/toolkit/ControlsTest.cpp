@@ -1,7 +1,7 @@
 // Events raised from code as a user's action would raise them, and none where a user's action
 // would raise none; positions kept exactly in the container's scale; array names.
-#include "../common/FormsFixture.h"
 #include "toolkit/Controls.h"
+#include "../common/FormsFixture.h"
 #include "toolkit/Form.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Layout.h"
@@ -173,7 +173,8 @@ TEST_F(ControlsTest, MouseEventsArriveInTwipsOfThePictureBox)
 {
     auto& box = sheet->ctl<PictureBox>("Box");
     QSignalSpy moves(&box, &Control::MouseMove);
-    QMouseEvent move(QEvent::MouseMove, QPointF(66.6667, 10), QPointF(66.6667, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(66.6667, 10), QPointF(66.6667, 10), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(&box, &move);
     ASSERT_EQ(moves.count(), 1);
     EXPECT_NEAR(moves[0][2].toFloat(), 1000.f, 0.01);

@@ -1,7 +1,7 @@
 // Forms: Load before Show returns, Activate and Deactivate in order, unloading, focus keeping, and
 // the end of the program when the last form goes.
-#include "../common/FormsFixture.h"
 #include "toolkit/Form.h"
+#include "../common/FormsFixture.h"
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -16,7 +16,9 @@ template <const char* Name, FocusRule Rule = FocusRule::Normal, CloseBox Box = C
 class LoggingForm : public Form {
 public:
     static constexpr const char* formName = Name;
-    LoggingForm() : Form({.name = Name, .caption = Name, .width = 3000, .height = 2000, .closeBox = Box, .focus = Rule}) {}
+    LoggingForm() : Form({.name = Name, .caption = Name, .width = 3000, .height = 2000, .closeBox = Box, .focus = Rule})
+    {
+    }
     void Form_Load() override { events.push_back(std::string(Name) + ".Load"); }
     void Form_Activate() override { events.push_back(std::string(Name) + ".Activate"); }
     void Form_Deactivate() override
