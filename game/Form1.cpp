@@ -25,7 +25,7 @@ const FormDesign form1Design{.name = "Form1",
                              .width = 4710,
                              .height = 8295,
                              .back = 0x80FFFF,
-                             .icon = ":/assets/pictures/icon_game.xpm"};
+                             .icon = ":/assets/pictures/icon_game.png"};
 
 constexpr double foldedHeight = 8295;
 constexpr double unfoldedHeight = 9885;

@@ -19,7 +19,7 @@ const FormDesign winDesign{.name = Win::formName,
                            .back = 0xFF8080,
                            .focus = FocusRule::KeepsFocus,
                            .inTaskbar = false,
-                           .icon = ":/assets/pictures/icon_win.xpm"};
+                           .icon = ":/assets/pictures/icon_win.png"};
 
 const ResultRules winRules{
     .height = 3150, .flameTopCm = opponentSpotTopCm, .mulloLoser = &Character::opponent, .cue = "sounds\\Applause.wav"};

@@ -58,7 +58,7 @@ FormDesign aboutDesign()
             .closeBox = CloseBox::Hidden,
             .focus = FocusRule::KeepsFocus,
             .inTaskbar = false,
-            .icon = ":/assets/pictures/icon_about.xpm"};
+            .icon = ":/assets/pictures/icon_about.png"};
 }
 
 UrlOpener& urlOpener()

@@ -33,7 +33,7 @@ FormDesign loginDesign()
             .back = 0xFFC0C0,
             .focus = FocusRule::KeepsFocus,
             .inTaskbar = false,
-            .icon = ":/assets/pictures/icon_login.xpm"};
+            .icon = ":/assets/pictures/icon_login.png"};
 }
 
 bool isNameCharacter(QChar c)

@@ -19,7 +19,7 @@ const FormDesign looseDesign{.name = loose::formName,
                              .back = 0x0080FF,
                              .focus = FocusRule::KeepsFocus,
                              .inTaskbar = false,
-                             .icon = ":/assets/pictures/icon_loose.xpm"};
+                             .icon = ":/assets/pictures/icon_loose.png"};
 
 const ResultRules looseRules{
     .height = 3075, .flameTopCm = playerSpotTopCm, .mulloLoser = &Character::player, .cue = "sounds\\boo.wav"};

@@ -29,7 +29,7 @@ const FormDesign mp3Design{.name = "Mp3",
                            .width = 4215,
                            .height = 2085,
                            .back = 0x0000FF,
-                           .icon = ":/assets/pictures/icon_player.xpm"};
+                           .icon = ":/assets/pictures/icon_player.png"};
 
 // The window draws the frame a fixed single border would have; the client area lies inside it.
 const QMargins drawnFrame = Form::frameOf(Border::FixedSingle);

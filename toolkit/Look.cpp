@@ -35,7 +35,7 @@ QPixmap picture(const QString& name)
     static QHash<QString, QPixmap> cache;
     auto it = cache.find(name);
     if (it == cache.end())
-        it = cache.insert(name, QPixmap(QStringLiteral(":/assets/pictures/%1.xpm").arg(name)));
+        it = cache.insert(name, QPixmap(QStringLiteral(":/assets/pictures/%1.png").arg(name)));
     return *it;
 }
 

@@ -36,7 +36,7 @@ void registerFontFallbacks();
 // Points are turned into pixels at 96 dots per inch, so text keeps its size against twips.
 QFont makeFont(const FontChoice& asked);
 
-// A picture of the resources, e.g. "char_mullo" for ":/assets/pictures/char_mullo.xpm"; a null
+// A picture of the resources, e.g. "char_mullo" for ":/assets/pictures/char_mullo.png"; a null
 // pixmap when there is none.
 QPixmap picture(const QString& name);
 

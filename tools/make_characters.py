@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the character pictures of Rinkulo and writes them as XPM files into assets/pictures/.
+"""Draws the character pictures of Rinkulo and writes them as PNG files into assets/pictures/.
 
 Every picture is built from a few filled shapes (ellipses, polygons, capsules) plus small text
 patches for faces, so a design is changed by editing numbers here and running the script again.
@@ -14,6 +14,8 @@ import os
 import struct
 import sys
 import zlib
+
+from picture_png import write_png as write_picture
 
 INK = "#1c1424"
 MAX_COLOURS = 16
@@ -855,26 +857,6 @@ SIZES = {"char_chef": (28, 32), "char_grandpa": (32, 30), "char_lumeno": (31, 32
          "char_fostro": (28, 32), "char_yelmo": (26, 32)}
 
 
-# ---------------------------------------------------------------- XPM
-
-SYMBOLS = ".#abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
-
-
-def to_xpm(p):
-    used = p.colours_used()
-    if len(used) + 1 > MAX_COLOURS:
-        raise SystemExit("%s uses %d colours, more than %d" % (p.name, len(used) + 1, MAX_COLOURS))
-    sym = {None: " "}
-    for i, key in enumerate(used):
-        sym[key] = SYMBOLS[i]
-    lines = ['"%d %d %d 1",' % (p.w, p.h, len(sym)), '"  c None",']
-    for key in used:
-        lines.append('"%s c %s",' % (sym[key], p.colour(key).upper()))
-    body = ['"%s"' % "".join(sym[c] for c in row) for row in p.rows()]
-    lines += [b + "," for b in body[:-1]] + [body[-1]]
-    return "/* XPM */\nstatic const char *const %s[] = {\n%s\n};\n" % (p.name, "\n".join(lines))
-
-
 def rgba_of(p):
     out = []
     for row in p.rows():
@@ -992,8 +974,9 @@ def main():
         pics.append(p)
     os.makedirs(args.out, exist_ok=True)
     for p in pics:
-        with open(os.path.join(args.out, p.name + ".xpm"), "w") as f:
-            f.write(to_xpm(p))
+        if len(p.colours_used()) + 1 > MAX_COLOURS:
+            raise SystemExit("%s uses %d colours, more than %d" % (p.name, len(p.colours_used()) + 1, MAX_COLOURS))
+        write_picture(os.path.join(args.out, p.name + ".png"), p.w, p.h, [c for row in rgba_of(p) for c in row])
     if args.sheet:
         os.makedirs(os.path.dirname(os.path.abspath(args.sheet)), exist_ok=True)
         contact_sheet(pics, args.sheet)

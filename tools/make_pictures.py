@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws every picture of Rinkulo and Tunebox except the characters and writes them as XPM files
+"""Draws every picture of Rinkulo and Tunebox except the characters and writes them as PNG files
 into assets/pictures/, plus a review sheet docs/pictures_sheet.png that shows each one at 1x and 4x
 on the colour it sits on in the programs. Standard library only; the output is deterministic.
 
@@ -11,6 +11,8 @@ import os
 import struct
 import sys
 import zlib
+
+from picture_png import write_png
 
 # ---------------------------------------------------------------------------------------------
 # Colours and paints
@@ -263,7 +265,7 @@ class Canvas:
                     self.px[(y + j) * self.w + x + i] = tuple(v for v in palette[ch][:3]) + (1.0,)
 
     def pixels(self):
-        """Straight 8-bit colours, None where less than half covered (XPM has on/off transparency)."""
+        """Straight 8-bit colours, None where less than half covered (the pictures have on/off transparency)."""
         out = []
         for r, g, b, a in self.px:
             if a < 0.5:
@@ -271,63 +273,6 @@ class Canvas:
             else:
                 out.append(tuple(int(round(min(1.0, v / a) * 255)) for v in (r, g, b)))
         return out
-
-
-# ---------------------------------------------------------------------------------------------
-# XPM writing and reading
-# ---------------------------------------------------------------------------------------------
-
-ONE_CHAR_CODES = ".+@#$%&*=-;>,')!~{]^/(_:<[}|1234567890abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ`"
-
-
-def xpm_text(name, w, h, pixels, hotspot=None):
-    counts = {}
-    for p in pixels:
-        counts[p] = counts.get(p, 0) + 1
-    # The transparent colour, when present, is always the blank; the rest by frequency.
-    colours = sorted((c for c in counts if c is not None), key=lambda c: (-counts[c], c))
-    if len(colours) < len(ONE_CHAR_CODES):
-        cpp, codes = 1, list(ONE_CHAR_CODES[: len(colours)])
-    else:
-        cpp = 2
-        pairs = [a + b for a in ONE_CHAR_CODES for b in ONE_CHAR_CODES]
-        codes = pairs[: len(colours)]
-    code_of = dict(zip(colours, codes))
-    if None in counts:
-        code_of[None] = " " * cpp
-    var = name.replace(".", "_").replace("-", "_")
-    header = "%d %d %d %d" % (w, h, len(code_of), cpp)
-    if hotspot:
-        header += " %d %d" % hotspot
-    lines = ["/* XPM */", "static const char *const %s[] = {" % var, '"%s",' % header]
-    if None in counts:
-        lines.append('"%s c None",' % code_of[None])
-    for c in colours:
-        lines.append('"%s c #%02X%02X%02X",' % ((code_of[c],) + c))
-    for j in range(h):
-        row = "".join(code_of[p] for p in pixels[j * w:(j + 1) * w])
-        lines.append('"%s"%s' % (row, "," if j < h - 1 else ""))
-    lines.append("};")
-    return "\n".join(lines) + "\n"
-
-
-def read_xpm(path):
-    """Reads back one of our own XPM files: (w, h, pixels) with None for transparent."""
-    strings = []
-    with open(path) as f:
-        for line in f:
-            line = line.strip()
-            if line.startswith('"'):
-                strings.append(line[1:line.rindex('"')])
-    w, h, n, cpp = (int(v) for v in strings[0].split()[:4])
-    table = {}
-    for s in strings[1:1 + n]:
-        code, value = s[:cpp], s[cpp:].split()[-1]
-        table[code] = None if value == "None" else tuple(int(value[k:k + 2], 16) for k in (1, 3, 5))
-    pixels = []
-    for row in strings[1 + n:1 + n + h]:
-        pixels.extend(table[row[k:k + cpp]] for k in range(0, w * cpp, cpp))
-    return w, h, pixels
 
 
 # ---------------------------------------------------------------------------------------------
@@ -806,30 +751,30 @@ CHECKER = "checker"
 
 # (file, drawing, hot spot, what it sits on in the programs)
 PICTURES = [
-    ("rink.xpm", draw_rink, None, "#FFFF80"),
-    ("icon_game.xpm", icon_game, None, CHECKER),
-    ("icon_login.xpm", icon_login, None, CHECKER),
-    ("icon_win.xpm", icon_win, None, CHECKER),
-    ("icon_loose.xpm", icon_loose, None, CHECKER),
-    ("icon_about.xpm", icon_about, None, CHECKER),
-    ("cursor_list.xpm", cursor_list, HOTSPOT_LIST, "#FFC0C0"),
-    ("cursor_skill.xpm", cursor_skill, HOTSPOT_SKILL, "#D4D0C8"),
-    ("about_me.xpm", about_me, None, "#C0C0FF"),
-    ("deco_win1.xpm", deco_trophy, None, "#8080FF"),
-    ("deco_win2.xpm", deco_star, None, "#8080FF"),
-    ("deco_lose1.xpm", deco_cloud, None, "#FF8000"),
-    ("deco_lose2.xpm", deco_broken_paddle, None, "#FF8000"),
-    ("btn_back.xpm", btn_back, None, PLAYER_RED),
-    ("btn_stop.xpm", btn_stop, None, PLAYER_RED),
-    ("btn_play.xpm", btn_play, None, PLAYER_RED),
-    ("btn_pause.xpm", btn_pause, None, PLAYER_RED),
-    ("btn_forward.xpm", btn_forward, None, PLAYER_RED),
-    ("btn_open.xpm", btn_open, None, PLAYER_RED),
-    ("btn_repeat.xpm", btn_repeat, None, PLAYER_RED),
-    ("btn_minimise.xpm", btn_minimise, None, PLAYER_RED),
-    ("btn_close.xpm", btn_close, None, PLAYER_RED),
-    ("thumb.xpm", thumb, None, "#000000"),
-    ("icon_player.xpm", icon_player, None, CHECKER),
+    ("rink.png", draw_rink, None, "#FFFF80"),
+    ("icon_game.png", icon_game, None, CHECKER),
+    ("icon_login.png", icon_login, None, CHECKER),
+    ("icon_win.png", icon_win, None, CHECKER),
+    ("icon_loose.png", icon_loose, None, CHECKER),
+    ("icon_about.png", icon_about, None, CHECKER),
+    ("cursor_list.png", cursor_list, HOTSPOT_LIST, "#FFC0C0"),
+    ("cursor_skill.png", cursor_skill, HOTSPOT_SKILL, "#D4D0C8"),
+    ("about_me.png", about_me, None, "#C0C0FF"),
+    ("deco_win1.png", deco_trophy, None, "#8080FF"),
+    ("deco_win2.png", deco_star, None, "#8080FF"),
+    ("deco_lose1.png", deco_cloud, None, "#FF8000"),
+    ("deco_lose2.png", deco_broken_paddle, None, "#FF8000"),
+    ("btn_back.png", btn_back, None, PLAYER_RED),
+    ("btn_stop.png", btn_stop, None, PLAYER_RED),
+    ("btn_play.png", btn_play, None, PLAYER_RED),
+    ("btn_pause.png", btn_pause, None, PLAYER_RED),
+    ("btn_forward.png", btn_forward, None, PLAYER_RED),
+    ("btn_open.png", btn_open, None, PLAYER_RED),
+    ("btn_repeat.png", btn_repeat, None, PLAYER_RED),
+    ("btn_minimise.png", btn_minimise, None, PLAYER_RED),
+    ("btn_close.png", btn_close, None, PLAYER_RED),
+    ("thumb.png", thumb, None, "#000000"),
+    ("icon_player.png", icon_player, None, CHECKER),
 ]
 
 FONT = {  # 3 x 5 capitals for the sheet's labels, rows separated by '/'
@@ -891,12 +836,9 @@ class Sheet:
                 + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def make_sheet(pictures_dir, width=1400):
+def make_sheet(drawn, width=1400):
     pad, label_h, gap = 6, 14, 16
-    items = []
-    for name, _, hotspot, backdrop in PICTURES:
-        w, h, pixels = read_xpm(os.path.join(pictures_dir, name))
-        items.append((name, w, h, pixels, hotspot, backdrop))
+    items = [(name, c.w, c.h, c.pixels(), hotspot, backdrop) for (name, _, hotspot, backdrop), c in drawn]
 
     def label(name, w, h, hotspot):
         return "%s %dx%d" % (name, w, h) + (" hot %d,%d" % hotspot if hotspot else "")
@@ -931,14 +873,15 @@ def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     pictures_dir = os.path.join(root, "assets", "pictures")
     os.makedirs(pictures_dir, exist_ok=True)
-    for name, draw, hotspot, _ in PICTURES:
-        c = draw()
-        with open(os.path.join(pictures_dir, name), "w") as f:
-            f.write(xpm_text(name[:-4], c.w, c.h, c.pixels(), hotspot))
+    drawn = []
+    for entry in PICTURES:
+        c = entry[1]()
+        write_png(os.path.join(pictures_dir, entry[0]), c.w, c.h, c.pixels())
+        drawn.append((entry, c))
     docs = os.path.join(root, "docs")
     os.makedirs(docs, exist_ok=True)
     with open(os.path.join(docs, "pictures_sheet.png"), "wb") as f:
-        f.write(make_sheet(pictures_dir).png())
+        f.write(make_sheet(drawn).png())
 
 
 if __name__ == "__main__":
