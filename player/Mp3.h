@@ -79,6 +79,13 @@ public:
 
     void Form_Load() override;
 
+    // What the desktop asks of the window besides its controls (keys, drops, the command line, the
+    // desktop's media controls); each runs the handlers of the controls it stands for.
+    //
+    // Opens `path` as if it had been chosen in the Open dialog, then plays it as the play button does.
+    // A file that cannot be opened changes nothing, and `why` says what is wrong with it.
+    bool openAndPlay(const QString& path, QString* why = nullptr);
+
     // Sends the handlers' calls to `media` instead of am1; null sends them to am1 again.
     void useMedia(Media* media);
     bool isDragging() const { return dragging; }

@@ -1,9 +1,24 @@
 #pragma once
-// The player's start-up, as main runs it: the start-up form loaded, shown and activated.
+// The player's start-up, as main runs it: the start-up form loaded, shown and activated, and the music
+// file named on the command line, if any, opened and playing.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace tunebox {
 
 // Runs the player's start-up and returns; the caller owns the QApplication and runs its event loop.
 void startUp();
+
+// The start-up, then `file` opened as if chosen in the Open dialog and played. A file that cannot be
+// opened leaves the window open with nothing new loaded and says why on stderr; returns whether it
+// plays.
+bool startUp(const QString& file);
+
+// The music file named by the program's arguments (the application's name first): the first
+// argument that is not part of "--screenshot DIR [MS]".
+std::optional<QString> fileArgument(const QStringList& arguments);
 
 }  // namespace tunebox

@@ -1,9 +1,15 @@
-// Tunebox: the music player.
+// Tunebox: the music player. "tunebox FILE" starts with FILE playing.
 #include "player/app.h"
 #include "toolkit/Program.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    return toolkit::runProgram(app, tunebox::startUp);
+    const std::optional<QString> file = tunebox::fileArgument(QApplication::arguments());
+    return toolkit::runProgram(app, [&file] {
+        if (file)
+            tunebox::startUp(*file);
+        else
+            tunebox::startUp();
+    });
 }

@@ -1,0 +1,85 @@
+// The player's start-up with a file named on the command line: the file plays as if chosen in the
+// Open dialog and played, and a file that cannot be played leaves an empty window and a reason.
+#include "player/app.h"
+#include "../common/FormsFixture.h"
+#include "player/MediaPlayer.h"
+#include "player/Mp3.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <filesystem>
+
+namespace {
+
+using toolkit::Forms;
+using tunebox::MediaPlayer;
+using tunebox::Mp3;
+
+QString fixture(const char* name)
+{
+    return QString::fromStdString((std::filesystem::path(__FILE__).parent_path() / "fixtures" / name).string());
+}
+
+TEST(FileArgument, IsTheFirstArgumentOutsideTheScreenshotOption)
+{
+    const struct {
+        QStringList arguments;
+        std::optional<QString> file;
+    } cases[] = {
+        {{"tunebox"}, std::nullopt},
+        {{"tunebox", "a.mp3"}, "a.mp3"},
+        {{"tunebox", "a.mp3", "b.mp3"}, "a.mp3"},
+        {{"tunebox", "--screenshot", "shots"}, std::nullopt},
+        {{"tunebox", "--screenshot", "shots", "500"}, std::nullopt},
+        {{"tunebox", "--screenshot", "shots", "500", "a.mp3"}, "a.mp3"},
+        {{"tunebox", "--screenshot", "shots", "a.mp3"}, "a.mp3"},
+        {{"tunebox", "a.mp3", "--screenshot", "shots", "500"}, "a.mp3"},
+        {{"tunebox", "--screenshot"}, std::nullopt},
+    };
+    for (const auto& [arguments, file] : cases)
+        EXPECT_EQ(tunebox::fileArgument(arguments), file) << arguments.join(' ').toStdString();
+}
+
+class StartWithFile : public FormsFixture {
+protected:
+    MediaPlayer& am1() const { return *Forms::find<Mp3>()->findChild<MediaPlayer*>(QStringLiteral("am1")); }
+};
+
+TEST_F(StartWithFile, PlaysTheFileFromItsFullPath)
+{
+    // A path relative to the current folder reaches the component as a full one, as from the dialog.
+    const QString relative = QDir::current().relativeFilePath(fixture("sweep.mp3"));
+    ASSERT_TRUE(tunebox::startUp(relative));
+    ASSERT_TRUE(Forms::find<Mp3>());
+    EXPECT_EQ(am1().fileName(), QFileInfo(fixture("sweep.mp3")).absoluteFilePath());
+    EXPECT_EQ(am1().playState(), 2);
+}
+
+TEST_F(StartWithFile, AFileThatCannotPlayLeavesTheWindowEmptyAndSaysWhy)
+{
+    const struct {
+        QString path;
+        const char* why;
+    } cases[] = {
+        {QStringLiteral("/no/such/file.mp3"), "no such file"},
+        {QDir::tempPath(), "not a regular file"},
+        {fixture("../AppTest.cpp"), "not a WAV or MP3 file"},
+    };
+    for (const auto& [path, why] : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(tunebox::startUp(path));
+        const std::string said = testing::internal::GetCapturedStderr();
+        Mp3* window = Forms::find<Mp3>();
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(am1().fileName(), QString());
+        EXPECT_EQ(am1().playState(), 0);
+        EXPECT_NE(said.find(path.toStdString()), std::string::npos) << said;
+        EXPECT_NE(said.find(why), std::string::npos) << said;
+        Forms::unload(window);
+        settle();
+    }
+}
+
+}  // namespace
