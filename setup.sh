@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libsdl2-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-mixer-dev libmpg123-dev libsndfile1-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-comic-neue fonts-liberation2
   xvfb xdotool x11-utils

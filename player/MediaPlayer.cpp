@@ -2,6 +2,8 @@
 // engine's (device frames, linear gains), and keeps the file name and the settings.
 #include "player/MediaPlayer.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,13 +37,13 @@ bool MediaPlayer::setFileName(const QString& path)
         lastError_ = QStringLiteral("no audio device");
         return false;
     }
-    QString error;
-    std::unique_ptr<AudioSource> source = openAudioFile(path, engine_->format(), &error);
-    if (!source) {
-        lastError_ = error;
+    std::string error;
+    std::unique_ptr<AudioDecoder> decoder = openAudioDecoder(QFile::encodeName(path).toStdString(), error);
+    if (!decoder) {
+        lastError_ = QString::fromStdString(error);
         return false;
     }
-    engine_->load(std::move(source));
+    engine_->load(std::move(decoder));
     fileName_ = path;
     lastError_.clear();
     return true;

@@ -2,7 +2,7 @@
 // The player's media component `am1`: the file, play, pause, stop, position, duration, volume, balance
 // and the repeat hooks, as calls that report failure and as the Qt properties a test inspects.
 
-#include "player/media_engine.h"
+#include "player/PlaybackEngine.h"
 
 #include <QObject>
 #include <QString>

@@ -1,22 +1,25 @@
 #pragma once
-// The playing half of the media component: it owns SDL_mixer's music hook and a post-mix effect, and
-// keeps the one true play position as a count of device frames. The GUI thread calls it; SDL's audio
-// thread reads the loaded file through it.
+// The playing half of the media component. The window thread opens a file and hands its decoder to
+// the engine; a worker thread decodes ahead into a small ring, converting to the device's format as it
+// goes; SDL_mixer's music hook copies from the ring and counts the device frames it plays, so the
+// position is exact to one frame. The window thread and the audio callback share only atomics, and
+// the window thread never decodes, seeks a decoder or waits for the worker.
 
-#include "player/media_sources.h"
+#include "player/AudioDecoder.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 namespace tunebox {
 
 enum class PlayState { Stopped = 0, Paused = 1, Playing = 2 };
 
+class Track;
+
 class PlaybackEngine {
 public:
-    PlaybackEngine() = default;
+    PlaybackEngine();
     ~PlaybackEngine();
     PlaybackEngine(const PlaybackEngine&) = delete;
     PlaybackEngine& operator=(const PlaybackEngine&) = delete;
@@ -25,17 +28,19 @@ public:
     // detaches the engine and drops its file; the next attach() takes the reopened one.
     bool attach();
     bool attached() const { return attached_; }
-    DeviceFormat format() const { return format_; }
+    AudioFormat format() const { return format_; }
 
-    // Replaces the loaded file, stopped at its start.
-    void load(std::unique_ptr<AudioSource> source);
-    bool loaded() const;
+    // Replaces the loaded file, stopped at its start. The old file's threads end before this returns.
+    void load(std::unique_ptr<AudioDecoder> decoder);
+    bool loaded() const { return track_ != nullptr; }
 
     PlayState state() const;
     std::int64_t positionFrames() const;
+    // In device frames; an estimate until lengthIsExact(), when a scan in the background has counted it.
     std::int64_t lengthFrames() const;
+    bool lengthIsExact() const;
 
-    // Each returns false when no file is loaded (or the decoder refuses to seek).
+    // Each returns false when no file is loaded. Seeking only tells the worker where to decode next.
     bool play();
     bool pause();
     bool stop();
@@ -52,23 +57,13 @@ private:
     };
 
     void detach();
-    void dropSource();
-    bool seekLocked(std::int64_t frame);
-    static void mixMusic(void* engine, unsigned char* stream, int bytes);
+    void dropTrack();
     static void applyGains(int channel, void* stream, int bytes, void* engine);
     static void effectRemoved(int channel, void* engine);
 
-    // Guards everything below that the audio thread reads. Lock order: SDL's device lock (held around
-    // the callbacks), then this one; so no SDL_mixer call is made while holding it.
-    mutable std::mutex mutex_;
-    std::unique_ptr<AudioSource> source_;
-    PlayState state_ = PlayState::Stopped;
-    std::int64_t frame_ = 0;
-    std::int64_t length_ = 0;
-    bool atEnd_ = false;
-
+    std::unique_ptr<Track> track_;
     std::atomic<Gains> gains_{};
-    DeviceFormat format_;
+    AudioFormat format_;
     bool attached_ = false;
     bool detaching_ = false;
 };

@@ -1,0 +1,342 @@
+// The worker decodes in blocks of at most a few thousand frames and converts each through an
+// SDL_AudioStream, so memory stays a ring's worth whatever the file's length. Every segment (the run
+// from a seek, or a stream of its own rate in a concatenated MP3) ends with exactly as many device
+// frames as its native frames convert to: the converter's last frames are flushed out with a little
+// silence, and the count is then padded or cut to the exact one.
+#include "player/Track.h"
+
+#include "player/PlaybackEngine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace tunebox {
+namespace {
+
+constexpr auto idleWait = std::chrono::milliseconds(20);
+
+}  // namespace
+
+Track::Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device)
+    : device_(device), first_(decoder->format()), decoder_(std::move(decoder)), ring_(device.channels),
+      control_(control(1, PlayState::Stopped, false)), length_(toDevice(decoder_->lengthFrames(), first_.rate)),
+      lengthExact_(decoder_->lengthIsExact())
+{
+    worker_ = std::thread([this] { work(); });
+    if (!lengthExact_)
+        scanner_ = std::thread([this] { scan(); });
+}
+
+Track::~Track()
+{
+    abortScan_ = true;
+    {
+        const std::lock_guard lock(wakeMutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+    if (scanner_.joinable())
+        scanner_.join();
+}
+
+std::uint64_t Track::control(std::uint32_t serial, PlayState state, bool end)
+{
+    return std::uint64_t(serial) << 32 | (end ? 4u : 0u) | std::uint64_t(state);
+}
+
+PlayState Track::stateOf(std::uint64_t word)
+{
+    return PlayState(word & 3);
+}
+
+std::int64_t Track::toDevice(std::int64_t nativeFrames, int rate) const
+{
+    if (rate == device_.rate)
+        return nativeFrames;
+    return (nativeFrames * device_.rate + rate / 2) / rate;
+}
+
+// ---- Window thread ---------------------------------------------------------------------------------
+
+template <typename Change>
+void Track::updateControl(Change change)
+{
+    // The callback's only change is Playing to Stopped-at-the-end within a serial; this retries over it.
+    std::uint64_t word = control_.load(std::memory_order_acquire);
+    while (!control_.compare_exchange_weak(word, change(word), std::memory_order_acq_rel))
+        ;
+}
+
+PlayState Track::state() const
+{
+    return stateOf(control_.load(std::memory_order_acquire));
+}
+
+bool Track::atEnd() const
+{
+    return endOf(control_.load(std::memory_order_acquire));
+}
+
+std::int64_t Track::position() const
+{
+    const std::uint64_t word = control_.load(std::memory_order_acquire);
+    if (endOf(word))
+        return length();
+    // Until the callback plays the first frame decoded for the latest seek, the position is the seek's.
+    if (playedSerial_.load(std::memory_order_acquire) == serialOf(word))
+        return std::min(position_.load(std::memory_order_acquire), length());
+    return seekFrame_.load(std::memory_order_relaxed);
+}
+
+void Track::play()
+{
+    updateControl([](std::uint64_t word) { return control(serialOf(word), PlayState::Playing, false); });
+}
+
+void Track::pause()
+{
+    updateControl([](std::uint64_t word) {
+        return stateOf(word) == PlayState::Playing ? control(serialOf(word), PlayState::Paused, endOf(word)) : word;
+    });
+}
+
+void Track::stop()
+{
+    seekTo(0, PlayState::Stopped, false);
+}
+
+void Track::seek(std::int64_t frame)
+{
+    frame = std::clamp<std::int64_t>(frame, 0, length());
+    // At the end is where a file that played out rests.
+    if (frame == length())
+        seekTo(frame, PlayState::Stopped, true);
+    else
+        seekTo(frame, stateOf(control_.load()), false);
+}
+
+void Track::seekTo(std::int64_t frame, PlayState state, bool end)
+{
+    seekFrame_.store(frame, std::memory_order_relaxed);
+    updateControl([&](std::uint64_t word) { return control(serialOf(word) + 1, state, end); });
+    {
+        const std::lock_guard lock(wakeMutex_);
+    }
+    wake_.notify_all();
+}
+
+// ---- Audio callback --------------------------------------------------------------------------------
+
+void Track::mix(std::int16_t* out, int frames)
+{
+    const std::uint64_t word = control_.load(std::memory_order_acquire);
+    if (stateOf(word) != PlayState::Playing)
+        return;
+    const std::uint32_t serial = serialOf(word);
+    const int channels = device_.channels;
+    int written = 0;
+    while (written < frames) {
+        SampleBlock* block = ring_.readable();
+        if (!block)
+            break;  // the worker is behind: this much is silence, and the position waits for it
+        if (block->seek != serial) {
+            ring_.release();
+            consumed_ = 0;
+            continue;
+        }
+        const int count = std::min(frames - written, block->frames - consumed_);
+        std::memcpy(out + std::size_t(written) * channels, block->samples.data() + std::size_t(consumed_) * channels,
+                    std::size_t(count) * channels * sizeof(std::int16_t));
+        written += count;
+        consumed_ += count;
+        position_.store(block->start + consumed_, std::memory_order_release);
+        playedSerial_.store(serial, std::memory_order_release);
+        if (consumed_ < block->frames)
+            continue;
+        const bool last = block->last;
+        ring_.release();
+        consumed_ = 0;
+        if (last) {
+            std::uint64_t expected = word;
+            control_.compare_exchange_strong(expected, control(serial, PlayState::Stopped, true),
+                                             std::memory_order_acq_rel);
+            break;
+        }
+    }
+}
+
+// ---- Worker thread ---------------------------------------------------------------------------------
+
+void Track::scan()
+{
+    const std::int64_t frames = decoder_->scanLength(abortScan_);
+    if (frames > 0) {
+        length_.store(toDevice(frames, first_.rate), std::memory_order_release);
+        lengthExact_.store(true, std::memory_order_release);
+    }
+}
+
+void Track::startSegment(AudioFormat format, std::int64_t startFrame, std::int64_t nativeStart, std::int64_t base)
+{
+    segment_.format = format;
+    segment_.start = startFrame;
+    segment_.base = base;
+    segment_.nativeStart = nativeStart;
+    segment_.nativeFrames = 0;
+    segment_.produced = 0;
+    converter_.reset();
+    if (format != device_)
+        converter_.reset(SDL_NewAudioStream(AUDIO_S16SYS, Uint8(format.channels), format.rate, AUDIO_S16SYS,
+                                            Uint8(device_.channels), device_.rate));
+}
+
+void Track::drainConverter()
+{
+    for (;;) {
+        const int available = SDL_AudioStreamAvailable(converter_.get());
+        if (available <= 0)
+            return;
+        const std::size_t old = pending_.size();
+        pending_.resize(old + std::size_t(available) / sizeof(std::int16_t));
+        const int got = SDL_AudioStreamGet(converter_.get(), pending_.data() + old, available);
+        pending_.resize(old + std::size_t(std::max(got, 0)) / sizeof(std::int16_t));
+        segment_.produced += std::max(got, 0) / (device_.channels * int(sizeof(std::int16_t)));
+        if (got <= 0)
+            return;
+    }
+}
+
+void Track::convert(const std::int16_t* samples, int frames)
+{
+    segment_.nativeFrames += frames;
+    if (!converter_) {
+        pending_.insert(pending_.end(), samples, samples + std::size_t(frames) * device_.channels);
+        segment_.produced += frames;
+        return;
+    }
+    if (SDL_AudioStreamPut(converter_.get(), samples, frames * segment_.format.channels * int(sizeof(std::int16_t)))
+        == 0)
+        drainConverter();
+}
+
+void Track::finishSegment()
+{
+    if (converter_) {
+        // SDL's resampler keeps its last frames back until more input comes; silence brings them out.
+        const std::vector<std::int16_t> tail(
+            std::size_t(std::max(64, segment_.format.rate / 50)) * segment_.format.channels, 0);
+        SDL_AudioStreamPut(converter_.get(), tail.data(), int(tail.size() * sizeof(std::int16_t)));
+        SDL_AudioStreamFlush(converter_.get());
+        drainConverter();
+    }
+    const std::int64_t end =
+        segment_.base + toDevice(segment_.nativeStart + segment_.nativeFrames, segment_.format.rate);
+    const std::int64_t wanted = std::max<std::int64_t>(0, end - segment_.start);
+    const std::int64_t extra = segment_.produced - wanted;
+    const auto pendingFrames = std::int64_t(pending_.size()) / device_.channels;
+    if (extra > 0)
+        pending_.resize(std::size_t(pendingFrames - std::min(extra, pendingFrames)) * device_.channels);
+    else if (extra < 0)
+        pending_.resize(pending_.size() + std::size_t(-extra) * device_.channels, 0);
+    segment_.produced = wanted;
+}
+
+bool Track::pushPending(std::uint32_t serial)
+{
+    const auto total = std::int64_t(pending_.size()) / device_.channels;
+    std::int64_t sent = 0;
+    bool complete = true;
+    for (;;) {
+        const std::int64_t left = total - sent;
+        if (!final_ && left < SampleRing::blockFrames)
+            break;
+        SampleBlock* block = ring_.writable();
+        if (!block) {
+            complete = false;
+            break;
+        }
+        const int count = int(std::min<std::int64_t>(left, SampleRing::blockFrames));
+        block->seek = serial;
+        block->start = pendingStart_ + sent;
+        block->frames = count;
+        block->last = final_ && count == left;
+        std::memcpy(block->samples.data(), pending_.data() + sent * device_.channels,
+                    std::size_t(count) * device_.channels * sizeof(std::int16_t));
+        sent += count;
+        const bool last = block->last;
+        ring_.publish();
+        if (last)
+            break;
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(sent * device_.channels));
+    pendingStart_ += sent;
+    return complete;
+}
+
+void Track::wait(std::uint32_t serial, std::chrono::milliseconds most)
+{
+    std::unique_lock lock(wakeMutex_);
+    wake_.wait_for(lock, most, [&] { return quit_.load() || serialOf(control_.load()) != serial; });
+}
+
+void Track::work()
+{
+    std::vector<std::int16_t> decoded(std::size_t(AudioDecoder::maxReadFrames) * maxFileChannels);
+    std::uint32_t serial = 0;
+    bool ended = false;  // everything up to the end of the file is in the ring
+    while (!quit_.load()) {
+        const std::uint32_t wanted = serialOf(control_.load(std::memory_order_acquire));
+        if (wanted != serial) {
+            serial = wanted;
+            const std::int64_t frame = seekFrame_.load(std::memory_order_relaxed);
+            const auto native = std::int64_t((double(frame) * first_.rate) / device_.rate + 0.5);
+            pending_.clear();
+            pendingStart_ = frame;
+            final_ = false;
+            ended = false;
+            startSegment(first_, frame, native, 0);
+            segment_.fromStart = frame == 0;
+            if (!decoder_->seek(native)) {
+                final_ = true;
+                segment_.produced = 0;
+            }
+        }
+        if (ended) {
+            wait(serial, idleWait);
+            continue;
+        }
+        if (final_ || std::int64_t(pending_.size()) / device_.channels >= SampleRing::blockFrames) {
+            const bool complete = pushPending(serial);
+            ended = final_ && complete;
+            if (!complete)
+                wait(serial, idleWait / 4);
+            if (!complete || final_)
+                continue;
+        }
+        const int got = decoder_->read(decoded.data(), AudioDecoder::maxReadFrames);
+        if (got > 0 && decoder_->format() != segment_.format) {
+            // A concatenated stream of another rate: what came before ends exactly, then this one starts.
+            finishSegment();
+            const std::int64_t end = segment_.start + segment_.produced;
+            const bool fromStart = segment_.fromStart;
+            startSegment(decoder_->format(), end, 0, end);
+            segment_.fromStart = fromStart;
+        }
+        if (got > 0) {
+            convert(decoded.data(), got);
+            continue;
+        }
+        finishSegment();
+        final_ = true;
+        const std::int64_t end = segment_.start + segment_.produced;
+        // Played from the start to here, the file's true length is known, whatever a header said.
+        if (got == 0 && segment_.fromStart && end > 0 && end != length_.load()) {
+            length_.store(end, std::memory_order_release);
+            lengthExact_.store(true, std::memory_order_release);
+        }
+    }
+}
+
+}  // namespace tunebox
