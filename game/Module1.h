@@ -2,13 +2,15 @@
 // The game's one sound routine. A cue is a relative path such as "sounds\\dodge.wav"; it starts in
 // the background and the call returns at once. A new cue cuts off the one still playing.
 
+#include <chrono>
 #include <string>
 
 namespace rinkulo {
 
 // Plays the cue once. The path uses '\' (or '/') and is matched to the files without regard to
-// case; the "sounds" folder is looked up in the current directory, then beside the executable. A
-// file that is missing or cannot be played sounds the built-in default sound instead.
+// case; the "sounds" folder is looked up in the current directory, beside the executable, then in
+// <prefix>/share/rinkulo of the executable's prefix. A file that is missing or cannot be played sounds
+// the built-in default sound instead. A cue asked for before it is loaded plays as soon as it is.
 void PlaySoundFile(const std::string& fileName);
 
 // The short alert of a puck bouncing off a wall, on a channel of its own.
@@ -16,5 +18,16 @@ void beep();
 
 // Where a cue path leads on disk, or "" when no such file exists.
 std::string resolveCuePath(const std::string& fileName);
+
+// Opens the audio device, indexes the sounds folders and loads every cue on a worker thread, so that
+// no request waits for the disk or the device. The first request starts it too; call it at start-up.
+void loadCues();
+
+// Opt-in for the game: once no sound has played for `linger`, the audio device is closed, so its
+// thread stops waking the program 43 times a second; the next sound reopens it off the window thread.
+void releaseAudioWhenIdle(std::chrono::milliseconds linger);
+
+// For tests and benchmarks: waits until every cue is loaded and nothing waits to play; false on timeout.
+bool waitForCues(std::chrono::milliseconds timeout);
 
 }  // namespace rinkulo

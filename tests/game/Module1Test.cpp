@@ -1,8 +1,9 @@
 // The cue routine: paths matched without regard to case or separator, the folder found in the
-// current directory or beside the executable, the default sound for a missing file, and a new cue
-// cutting off the one playing.
+// current directory or beside the executable, the default sound for a missing file, a new cue
+// cutting off the one playing, cues asked for before they are loaded, and the device released while idle.
 #include "game/Module1.h"
 #include "../common/FormsFixture.h"
+#include "game/CueLoader.h"
 #include "toolkit/audio.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 
 using rinkulo::PlaySoundFile;
 using rinkulo::resolveCuePath;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -86,6 +88,7 @@ TEST_F(Module1Test, AMissingOrBrokenFilePlaysTheDefaultSound)
         GTEST_SKIP() << "no audio device, not even the dummy one";
     for (const char* cue : {"sounds\\missing.wav", "sounds\\broken.wav"}) {
         PlaySoundFile(cue);
+        ASSERT_TRUE(rinkulo::waitForCues(5s));
         EXPECT_EQ(Mix_Playing(0), 1) << cue;
         EXPECT_NE(Mix_GetChunk(0), nullptr);
     }
@@ -96,6 +99,7 @@ TEST_F(Module1Test, ANewCueCutsOffTheOnePlaying)
     if (!toolkit::openAudio())
         GTEST_SKIP() << "no audio device, not even the dummy one";
     PlaySoundFile("sounds\\mullo.wav");
+    ASSERT_TRUE(rinkulo::waitForCues(5s));
     Mix_Chunk* first = Mix_GetChunk(0);
     PlaySoundFile("sounds\\deep\\get ready.wav");
     Mix_Chunk* second = Mix_GetChunk(0);
@@ -107,6 +111,68 @@ TEST_F(Module1Test, ANewCueCutsOffTheOnePlaying)
     EXPECT_EQ(playing, 1) << "only one cue sounds at a time";
     PlaySoundFile("sounds\\mullo.wav");
     EXPECT_EQ(Mix_GetChunk(0), first) << "chunks are loaded once and kept";
+}
+
+TEST_F(Module1Test, ACueAskedForBeforeItIsLoadedPlaysOnceLoadedAndTheNewestWins)
+{
+    if (!toolkit::openAudio())
+        GTEST_SKIP() << "no audio device, not even the dummy one";
+    PlaySoundFile("sounds\\missing.wav");
+    ASSERT_TRUE(rinkulo::waitForCues(5s));
+    Mix_Chunk* defaultSound = Mix_GetChunk(0);
+
+    // A new folder is indexed afresh, so these two wait for the loader; only the second plays.
+    QTemporaryDir other;
+    QDir(other.path()).mkpath(QStringLiteral("sounds"));
+    writeWav(other.filePath(QStringLiteral("sounds/first.wav")));
+    writeWav(other.filePath(QStringLiteral("sounds/second.wav")));
+    QDir::setCurrent(other.path());
+    PlaySoundFile("sounds\\first.wav");
+    PlaySoundFile("sounds\\SECOND.wav");
+    ASSERT_TRUE(rinkulo::waitForCues(5s));
+    Mix_Chunk* second = Mix_GetChunk(0);
+    EXPECT_EQ(Mix_Playing(0), 1);
+    EXPECT_NE(second, defaultSound);
+
+    // Once loaded, a request plays before the call returns.
+    PlaySoundFile("sounds\\first.wav");
+    EXPECT_EQ(Mix_Playing(0), 1);
+    EXPECT_NE(Mix_GetChunk(0), second);
+    EXPECT_NE(Mix_GetChunk(0), defaultSound);
+    EXPECT_EQ(cues,
+              (std::vector<std::string>{"sounds\\missing.wav", "sounds\\first.wav", "sounds\\SECOND.wav",
+                                        "sounds\\first.wav"}));
+}
+
+TEST_F(Module1Test, TheDeviceIsReleasedWhileIdleAndTheNextCueStillPlays)
+{
+    if (!toolkit::openAudio())
+        GTEST_SKIP() << "no audio device, not even the dummy one";
+    PlaySoundFile("sounds\\mullo.wav");
+    ASSERT_TRUE(rinkulo::waitForCues(5s));
+    Mix_HaltChannel(-1);
+    rinkulo::releaseAudioWhenIdle(20ms);
+    for (int i = 0; i < 200 && rinkulo::cues::deviceOpen(); ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(rinkulo::cues::deviceOpen());
+    EXPECT_FALSE(toolkit::audioOpen());
+
+    struct Sound {
+        void (*play)();
+        int channel;
+    };
+    for (const Sound sound :
+         {Sound{[] { PlaySoundFile("sounds\\mullo.wav"); }, 0}, Sound{[] { rinkulo::beep(); }, 1}}) {
+        for (int i = 0; i < 300 && rinkulo::cues::deviceOpen(); ++i)
+            QTest::qWait(10);
+        ASSERT_FALSE(rinkulo::cues::deviceOpen());
+        sound.play();
+        ASSERT_TRUE(rinkulo::waitForCues(5s));
+        EXPECT_TRUE(rinkulo::cues::deviceOpen());
+        // The reopened device starts with empty channels, so a chunk there was played after reopening.
+        EXPECT_NE(Mix_GetChunk(sound.channel), nullptr) << sound.channel;
+    }
+    rinkulo::releaseAudioWhenIdle(24h);
 }
 
 }  // namespace

@@ -1,0 +1,465 @@
+// The cue loader: one worker thread owns opening, reopening and closing the audio device and loading
+// chunks; the window thread only looks up what is ready and plays it, holding the lock for a few
+// microseconds. Every cue is looked up by its path folded to one case with '/' separators.
+#include "game/CueLoader.h"
+
+#include "game/Module1.h"
+#include "toolkit/audio.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <SDL_mixer.h>
+#include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace rinkulo {
+namespace {
+
+constexpr int cueChannel = 0;
+constexpr int beepChannel = 1;
+// A sounds folder holds a few dozen cues; this only bounds the walk of a folder that went wrong.
+constexpr int indexLimit = 4096;
+
+struct ChunkFree {
+    void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+};
+using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkFree>;
+
+// A tone in the device's format (16-bit): each pair is a frequency in hertz and a length in
+// milliseconds, faded at both ends so it does not click.
+struct Tone {
+    std::vector<Sint16> samples;  // the chunk points into these
+    ChunkPtr chunk;
+};
+
+Tone makeTone(std::initializer_list<std::pair<double, int>> notes, double level)
+{
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&rate, &format, &channels) || format != AUDIO_S16SYS)
+        return {};
+    Tone tone;
+    std::vector<Sint16>& samples = tone.samples;
+    for (const auto& [hertz, ms] : notes) {
+        const int frames = rate * ms / 1000;
+        const int fade = std::max(1, frames / 10);
+        for (int i = 0; i < frames; ++i) {
+            const double envelope = std::min({1.0, double(i) / fade, double(frames - i) / fade});
+            const auto value = Sint16(std::lround(32767 * level * envelope * std::sin(2 * M_PI * hertz * i / rate)));
+            for (int c = 0; c < channels; ++c)
+                samples.push_back(value);
+        }
+    }
+    tone.chunk.reset(
+        Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.data()), Uint32(samples.size() * sizeof(Sint16))));
+    return tone;
+}
+
+QString foldedKey(const QStringList& parts)
+{
+    return parts.join(QLatin1Char('/')).toCaseFolded();
+}
+
+// The key of a request: its parts folded to one case, or "" for a path that can name no cue (empty,
+// absolute, or climbing out with "..").
+std::string keyOf(const std::string& request)
+{
+    if (request.empty() || request.front() == '/')
+        return {};
+    QStringList parts;
+    for (const QString& part : QString::fromStdString(request)
+                                   .split(QLatin1Char('\\'))
+                                   .join(QLatin1Char('/'))
+                                   .split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".."))
+            return {};
+        if (part != QLatin1String("."))
+            parts << part;
+    }
+    return foldedKey(parts).toStdString();
+}
+
+bool isUnderSounds(const std::string& key)
+{
+    return key.rfind("sounds/", 0) == 0;
+}
+
+// Every file under each folder's "sounds" folder, by key; a file found under an earlier folder wins.
+std::unordered_map<std::string, QString> buildIndex(const QStringList& folders)
+{
+    std::unordered_map<std::string, QString> index;
+    int seen = 0;
+    for (const QString& folder : folders) {
+        QDir base(folder);
+        QString soundsName = base.exists(QStringLiteral("sounds")) ? QStringLiteral("sounds") : QString();
+        if (soundsName.isEmpty())
+            for (const QString& entry : base.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+                if (entry.compare(QLatin1String("sounds"), Qt::CaseInsensitive) == 0) {
+                    soundsName = entry;
+                    break;
+                }
+        if (soundsName.isEmpty() || !base.cd(soundsName))
+            continue;
+        std::unordered_map<std::string, QString> here;
+        QDirIterator it(base.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext() && ++seen <= indexLimit) {
+            const QString path = it.next();
+            const std::string key = foldedKey({QStringLiteral("sounds"), base.relativeFilePath(path)}).toStdString();
+            // Two names that differ only in case: the first in name order, as a folder listing gives it.
+            auto [slot, added] = here.emplace(key, path);
+            if (!added && path < slot->second)
+                slot->second = path;
+        }
+        for (auto& [key, path] : here)
+            index.emplace(key, path);
+    }
+    return index;
+}
+
+class Loader {
+public:
+    ~Loader()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (worker_.joinable())
+            worker_.join();
+    }
+
+    void start()
+    {
+        const std::lock_guard lock(mutex_);
+        startLocked();
+    }
+
+    void play(const std::string& request)
+    {
+        const std::string key = keyOf(request);
+        const std::lock_guard lock(mutex_);
+        startLocked();
+        if (device_ == Device::Failed)
+            return;
+        if (device_ == Device::Open && indexed_) {
+            if (const std::optional<Mix_Chunk*> chunk = readyChunk(key)) {
+                playCue(*chunk);
+                pending_.reset();
+                return;
+            }
+        }
+        // A newer request replaces one still waiting, as it would cut it off once playing.
+        pending_ = Pending{request, key};
+        wake_.notify_all();
+    }
+
+    void playBeep()
+    {
+        const std::lock_guard lock(mutex_);
+        startLocked();
+        if (device_ == Device::Failed)
+            return;
+        if (device_ == Device::Open) {
+            playBeepLocked();
+            return;
+        }
+        beepPending_ = true;
+        wake_.notify_all();
+    }
+
+    void releaseWhenIdle(std::chrono::milliseconds linger)
+    {
+        const std::lock_guard lock(mutex_);
+        linger_ = linger;
+        wake_.notify_all();
+    }
+
+    bool deviceOpen()
+    {
+        const std::lock_guard lock(mutex_);
+        return device_ == Device::Open;
+    }
+
+    bool waitUntilSettled(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(mutex_);
+        return settled_.wait_for(lock, timeout, [this] { return started_ && !busy(); });
+    }
+
+private:
+    enum class Device { Closed, Opening, Open, Closing, Failed };
+    enum class Load { Waiting, Loaded, Failed };
+    struct Cue {
+        QString path;
+        Load state = Load::Waiting;
+        ChunkPtr chunk;
+    };
+    struct Pending {
+        std::string request;
+        std::string key;
+    };
+
+    // Starts the worker, and (on the window thread) notices that the current directory changed, which
+    // only tests do: the folders are indexed again for it.
+    void startLocked()
+    {
+        const QString current = QDir::currentPath();
+        if (current != indexedFor_) {
+            indexedFor_ = current;
+            folders_ = cueSearchFolders();
+            indexed_ = false;
+            ++generation_;
+        }
+        if (!started_) {
+            started_ = true;
+            worker_ = std::thread([this] { run(); });
+        }
+    }
+
+    // The chunk to play for a key, nullptr for the default sound, or nothing while it is not known yet.
+    std::optional<Mix_Chunk*> readyChunk(const std::string& key)
+    {
+        if (const auto it = cues_.find(key); it != cues_.end()) {
+            if (it->second.state == Load::Waiting)
+                return std::nullopt;
+            return it->second.chunk.get();
+        }
+        // Every file under "sounds" is in the index, so any other path there is missing. Paths elsewhere
+        // are resolved one by one by the worker.
+        if (key.empty() || isUnderSounds(key))
+            return nullptr;
+        return std::nullopt;
+    }
+
+    void playCue(Mix_Chunk* chunk)
+    {
+        if (!chunk)
+            chunk = defaultTone_.chunk.get();
+        Mix_HaltChannel(cueChannel);
+        if (chunk)
+            Mix_PlayChannel(cueChannel, chunk, 0);
+        lastSound_ = std::chrono::steady_clock::now();
+    }
+
+    void playBeepLocked()
+    {
+        beepPending_ = false;
+        if (beepTone_.chunk)
+            Mix_PlayChannel(beepChannel, beepTone_.chunk.get(), 0);
+        lastSound_ = std::chrono::steady_clock::now();
+    }
+
+    bool hasWaitingCue() const
+    {
+        for (const auto& [key, cue] : cues_)
+            if (cue.state == Load::Waiting)
+                return true;
+        return false;
+    }
+
+    bool busy() const
+    {
+        if (!indexed_ || device_ == Device::Opening || device_ == Device::Closing)
+            return true;
+        return device_ != Device::Failed && (pending_ || beepPending_ || hasWaitingCue());
+    }
+
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            if (!indexed_) {
+                index(lock);
+                continue;
+            }
+            if (device_ == Device::Closed && (pending_ || beepPending_ || hasWaitingCue())) {
+                openDevice(lock);
+                continue;
+            }
+            if (device_ == Device::Open && (pending_ || beepPending_ || hasWaitingCue())) {
+                loadOrPlay(lock);
+                continue;
+            }
+            settled_.notify_all();
+            if (device_ == Device::Open && linger_) {
+                // The linger counts from the end of the last sound, looked at once a linger at most.
+                const auto now = std::chrono::steady_clock::now();
+                if (Mix_Playing(-1) > 0)
+                    lastSound_ = now;
+                else if (now - lastSound_ >= *linger_) {
+                    closeDevice(lock);
+                    continue;
+                }
+                wake_.wait_until(lock, lastSound_ + *linger_);
+                continue;
+            }
+            wake_.wait(lock);
+        }
+    }
+
+    void index(std::unique_lock<std::mutex>& lock)
+    {
+        const QStringList folders = folders_;
+        const unsigned generation = generation_;
+        lock.unlock();
+        std::unordered_map<std::string, QString> found = buildIndex(folders);
+        lock.lock();
+        if (generation != generation_)
+            return;
+        cues_.clear();
+        for (auto& [key, path] : found)
+            cues_[key].path = path;
+        indexed_ = true;
+    }
+
+    void openDevice(std::unique_lock<std::mutex>& lock)
+    {
+        device_ = Device::Opening;
+        lock.unlock();
+        const bool opened = toolkit::openAudio(toolkit::AudioFormat::Cues);
+        int rate = 0, channels = 0;
+        Uint16 format = 0;
+        if (opened)
+            Mix_QuerySpec(&rate, &format, &channels);
+        lock.lock();
+        device_ = opened ? Device::Open : Device::Failed;
+        if (!opened)
+            return;
+        Mix_AllocateChannels(8);
+        const auto deviceFormat = std::make_tuple(rate, format, channels);
+        if (deviceFormat != deviceFormat_) {
+            // Chunks and tones are in the device's format; another format means making them anew.
+            deviceFormat_ = deviceFormat;
+            defaultTone_ = makeTone({{880, 90}, {660, 140}}, 0.4);
+            beepTone_ = makeTone({{1200, 45}}, 0.3);
+            for (auto& [key, cue] : cues_) {
+                cue.chunk.reset();
+                cue.state = Load::Waiting;
+            }
+        }
+    }
+
+    void closeDevice(std::unique_lock<std::mutex>& lock)
+    {
+        device_ = Device::Closing;
+        lock.unlock();
+        toolkit::suspendAudio();
+        lock.lock();
+        device_ = Device::Closed;
+    }
+
+    // Plays what waits if its chunk is known, else loads the chunk it needs first, else the next cue.
+    void loadOrPlay(std::unique_lock<std::mutex>& lock)
+    {
+        if (beepPending_)
+            playBeepLocked();
+        Cue* next = nullptr;
+        if (pending_) {
+            if (const std::optional<Mix_Chunk*> chunk = readyChunk(pending_->key)) {
+                playCue(*chunk);
+                pending_.reset();
+                return;
+            }
+            Cue& cue = cues_[pending_->key];
+            if (cue.path.isEmpty())
+                cue.path = QString::fromStdString(resolveCuePath(pending_->request));
+            next = &cue;
+        } else {
+            for (auto& [key, cue] : cues_)
+                if (cue.state == Load::Waiting) {
+                    next = &cue;
+                    break;
+                }
+        }
+        if (!next)
+            return;
+        const QString path = next->path;
+        const unsigned generation = generation_;
+        lock.unlock();
+        ChunkPtr chunk(path.isEmpty() ? nullptr : Mix_LoadWAV(QFile::encodeName(path).constData()));
+        lock.lock();
+        if (generation != generation_ || next->path != path)
+            return;
+        next->state = chunk ? Load::Loaded : Load::Failed;
+        next->chunk = std::move(chunk);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable settled_;
+    std::thread worker_;
+    bool started_ = false;
+    bool stopping_ = false;
+
+    QString indexedFor_;
+    QStringList folders_;
+    unsigned generation_ = 0;
+    bool indexed_ = false;
+    std::unordered_map<std::string, Cue> cues_;
+
+    Device device_ = Device::Closed;
+    std::tuple<int, Uint16, int> deviceFormat_{};
+    Tone defaultTone_;
+    Tone beepTone_;
+    std::optional<Pending> pending_;
+    bool beepPending_ = false;
+    std::optional<std::chrono::milliseconds> linger_;
+    std::chrono::steady_clock::time_point lastSound_{};
+};
+
+Loader& loader()
+{
+    static Loader instance;
+    return instance;
+}
+
+}  // namespace
+
+QStringList cueSearchFolders()
+{
+    const QString beside = QCoreApplication::applicationDirPath();
+    return {QDir::currentPath(), beside, QDir::cleanPath(beside + QStringLiteral("/../share/rinkulo"))};
+}
+
+namespace cues {
+
+void start()
+{
+    loader().start();
+}
+
+void play(const std::string& request)
+{
+    loader().play(request);
+}
+
+void playBeep()
+{
+    loader().playBeep();
+}
+
+void releaseDeviceWhenIdle(std::chrono::milliseconds linger)
+{
+    loader().releaseWhenIdle(linger);
+}
+
+bool deviceOpen()
+{
+    return loader().deviceOpen();
+}
+
+bool waitUntilSettled(std::chrono::milliseconds timeout)
+{
+    return loader().waitUntilSettled(timeout);
+}
+
+}  // namespace cues
+}  // namespace rinkulo
