@@ -13,6 +13,7 @@ packages=(
   xvfb xdotool x11-utils
   espeak-ng sox
   mpv mpg123
+  desktop-file-utils appstream lintian dpkg-dev
 )
 
 missing=()

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks it as a desktop and a user would: launchers and
+# metadata validate, every icon size is there, both programs start from a moved copy of the prefix
+# (the game in a folder without sounds, so its cues can only come from the installed data folder), a
+# driver that cannot open falls back to silence, and the .deb passes lintian without an error.
+# Usage: tests/install/check_install.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+source_state() { git -C "$source_dir" status --porcelain --ignored 2>/dev/null || true; }
+
+before=$(source_state)
+cmake --install "$build" --prefix "$work/prefix" > "$work/install.log"
+[ "$(source_state)" = "$before" ] || fail "installing wrote into the source tree"
+
+# A moved prefix must work as well as the one installed.
+mv "$work/prefix" "$work/moved"
+prefix=$work/moved
+
+echo "== desktop-file-validate"
+desktop-file-validate "$prefix"/share/applications/*.desktop
+echo "== appstreamcli validate --no-net"
+appstreamcli validate --no-net "$prefix"/share/metainfo/*.metainfo.xml
+for id in com.example.Rinkulo com.example.Tunebox; do
+  for size in 16 24 32 48 64 128 256; do
+    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png
+    [ -s "$icon" ] || fail "missing icon $icon"
+  done
+done
+[ -f "$prefix/share/rinkulo/sounds/mullo.wav" ] || fail "the cues are not in share/rinkulo/sounds"
+[ ! -e "$prefix/bin/sounds" ] || fail "a sounds folder beside the installed executables"
+
+# Loud samples (16-bit mono at 22.05 kHz) the game wrote through SDL's disk driver. The opponent's cue
+# at start-up is about a second of speech; the built-in default sound that replaces a missing cue is
+# under a quarter of a second.
+loud_samples() { od -An -v -td2 -w2 "$1" | awk '$1 > 1000 || $1 < -1000 { n++ } END { print n + 0 }'; }
+
+echo "== the game started from the prefix"
+mkdir "$work/elsewhere"
+(cd "$work/elsewhere" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/game.raw" \
+  "$prefix/bin/rinkulo" --screenshot "$work/shots/rinkulo" 1800)
+[ -s "$work/shots/rinkulo/Form1.png" ] || fail "no screenshot of the game window"
+loud=$(loud_samples "$work/game.raw")
+echo "the opponent's cue sounded for $loud samples"
+[ "$loud" -gt 11025 ] || fail "the game did not find its cues in $prefix/share/rinkulo/sounds"
+
+echo "== the player started from the prefix"
+(cd "$work/elsewhere" && SDL_AUDIODRIVER=dummy "$prefix/bin/tunebox" --screenshot "$work/shots/tunebox" 500)
+[ -s "$work/shots/tunebox/Mp3.png" ] || fail "no screenshot of the player window"
+
+echo "== an audio driver that cannot open"
+for program in rinkulo tunebox; do
+  (cd "$work/elsewhere" && SDL_AUDIODRIVER=no-such-driver "$prefix/bin/$program" \
+    --screenshot "$work/shots/silent-$program" 500 2> "$work/$program.err" > /dev/null)
+  [ "$(ls "$work/shots/silent-$program" | wc -l)" -gt 0 ] || fail "$program did not start without a sound driver"
+  [ "$(grep -c 'no-such-driver' "$work/$program.err")" -eq 1 ] || fail "$program did not say once that sound is silent"
+done
+
+echo "== the .deb"
+(cd "$work" && cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" > "$work/cpack.log") ||
+  { cat "$work/cpack.log"; fail "cpack"; }
+deb=$(ls "$work"/package/*.deb)
+dpkg-deb --field "$deb"
+echo "== lintian $(basename "$deb")"
+lintian --fail-on error "$deb" || fail "lintian reports an error"
+echo "install checks passed"
