@@ -49,9 +49,16 @@ loud=$(loud_samples "$work/game.raw")
 echo "the opponent's cue sounded for $loud samples"
 [ "$loud" -gt 11025 ] || fail "the game did not find its cues in $prefix/share/rinkulo/sounds"
 
-echo "== the player started from the prefix"
-(cd "$work/elsewhere" && SDL_AUDIODRIVER=dummy "$prefix/bin/tunebox" --screenshot "$work/shots/tunebox" 500)
+echo "== the player started from the prefix with a file to play"
+(cd "$work/elsewhere" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/player.raw" \
+  "$prefix/bin/tunebox" "$source_dir/tests/player/fixtures/sweep.mp3" --screenshot "$work/shots/tunebox" 800 \
+  2> "$work/player.err")
 [ -s "$work/shots/tunebox/Mp3.png" ] || fail "no screenshot of the player window"
+! grep -q "cannot play" "$work/player.err" || fail "the player did not load its file: $(cat "$work/player.err")"
+# 16-bit stereo at 44.1 kHz: a quarter of a second of the sweep at least.
+loud=$(loud_samples "$work/player.raw")
+echo "the file played for $loud samples"
+[ "$loud" -gt 22050 ] || fail "the player did not play its file"
 
 echo "== an audio driver that cannot open"
 for program in rinkulo tunebox; do
