@@ -50,6 +50,8 @@ public:
     std::optional<double> currentPosition() const;
     bool setCurrentPosition(double seconds);
     std::optional<double> duration() const;
+    // False while the exact length of a long MP3 is still being counted; Duration is an estimate then.
+    bool durationIsExact() const { return engine_->lengthIsExact(); }
     // What the repeat test compares with the duration: the position.
     std::optional<double> repeatTestValue() const;
 

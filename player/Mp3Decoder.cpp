@@ -117,29 +117,40 @@ public:
         if (mpg123_seek(handle_.get(), off_t(frame), SEEK_SET) < 0)
             return false;
         format_ = first_;
+        nextFormat_ = {};
         return true;
     }
 
     int read(std::int16_t* out, int frames) override
     {
+        if (nextFormat_.rate) {
+            format_ = nextFormat_;
+            nextFormat_ = {};
+        }
         const std::size_t bytes = std::size_t(std::min(frames, maxReadFrames)) * decodedChannels * sizeof(std::int16_t);
         // A stream may announce a new format or deliver a frame with no sound; neither ends it.
         for (int attempt = 0; attempt < 64; ++attempt) {
             std::size_t done = 0;
             const int result = mpg123_read(handle_.get(), out, bytes, &done);
-            if (done > 0)
-                return int(done / (decodedChannels * sizeof(std::int16_t)));
-            if (result == MPG123_DONE)
-                return 0;
+            const int got = int(done / (decodedChannels * sizeof(std::int16_t)));
             if (result == MPG123_NEW_FORMAT) {
                 long rate = 0;
                 int channels = 0;
                 int encoding = 0;
                 if (mpg123_getformat(handle_.get(), &rate, &channels, &encoding) != MPG123_OK)
                     return -1;
+                // What comes with the news is the end of the old stream; the new format starts after it.
+                if (got > 0) {
+                    nextFormat_ = AudioFormat{int(rate), channels};
+                    return got;
+                }
                 format_ = AudioFormat{int(rate), channels};
                 continue;
             }
+            if (got > 0)
+                return got;
+            if (result == MPG123_DONE)
+                return 0;
             if (result != MPG123_OK)
                 return -1;
         }
@@ -151,6 +162,7 @@ private:
     std::string path_;
     AudioFormat first_;
     AudioFormat format_;
+    AudioFormat nextFormat_;  // announced with the last frames of the stream before it
     std::int64_t length_;
     bool exact_;
 };

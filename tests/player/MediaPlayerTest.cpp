@@ -1,6 +1,7 @@
 // The media component `am1`: loading, the play states, exact seeking, files it must refuse, Run, and what
 // volume and balance do to the samples that reach the device (read back through SDL's disk driver).
 #include "player/MediaPlayer.h"
+#include "tests/player/MediaTestFiles.h"
 #include "toolkit/audio.h"
 
 #include <QByteArray>
@@ -30,65 +31,6 @@
 namespace {
 
 using tunebox::MediaPlayer;
-
-constexpr int deviceRate = 44100;
-constexpr double pi = 3.14159265358979323846;
-
-using SampleFunction = std::function<std::int16_t(int frame, int channel)>;
-
-QByteArray wavBytes(int rate, int channels, int frames, const SampleFunction& sample)
-{
-    QByteArray data;
-    data.reserve(frames * channels * 2);
-    for (int frame = 0; frame < frames; ++frame) {
-        for (int channel = 0; channel < channels; ++channel) {
-            const std::int16_t value = sample(frame, channel);
-            data.append(char(value & 0xFF));
-            data.append(char((value >> 8) & 0xFF));
-        }
-    }
-    auto u32 = [](quint32 v) {
-        const char bytes[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
-        return QByteArray(bytes, 4);
-    };
-    auto u16 = [](quint16 v) {
-        const char bytes[2] = {char(v & 0xFF), char(v >> 8)};
-        return QByteArray(bytes, 2);
-    };
-    QByteArray wav = "RIFF" + u32(quint32(36 + data.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(quint16(channels))
-        + u32(quint32(rate)) + u32(quint32(rate * channels * 2)) + u16(quint16(channels * 2)) + u16(16) + "data"
-        + u32(quint32(data.size()));
-    return wav + data;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QString fixture(const char* name)
-{
-    return QString::fromStdString((std::filesystem::path(__FILE__).parent_path() / "fixtures" / name).string());
-}
-
-std::int16_t sine(double hz, double amplitude, int frame, int rate)
-{
-    return std::int16_t(std::lround(amplitude * std::sin(2.0 * pi * hz * frame / rate)));
-}
-
-// Polls until the condition holds; the audio thread moves the position meanwhile.
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 class MediaPlayerTest : public ::testing::Test {
 protected:
@@ -482,21 +424,11 @@ protected:
     std::vector<std::int16_t> capture(const QString& file, double from, double seconds,
                                       const std::function<void(MediaPlayer&)>& setUp = {})
     {
-        const QString output = path(QStringLiteral("out%1.raw").arg(++captures_));
-        toolkit::closeAudio();
-        qputenv("SDL_AUDIODRIVER", "disk");
-        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(output));
-        // 1 ms per 1024-frame buffer: about 20 times faster than real time, and gentle on the disk.
-        qputenv("SDL_DISKAUDIODELAY", "1");
-        if (!toolkit::openAudio() || SDL_GetCurrentAudioDriver() != std::string("disk")) {
-            ADD_FAILURE() << "the disk driver did not open";
-            return {};
-        }
-        {
+        return recordDevice(path(QStringLiteral("out%1.raw").arg(++captures_)), 1, [&] {
             MediaPlayer player;
             if (!player.setFileName(file)) {
                 ADD_FAILURE() << player.lastError().toStdString();
-                return {};
+                return;
             }
             if (setUp)
                 setUp(player);
@@ -504,17 +436,7 @@ protected:
             player.play();
             EXPECT_TRUE(waitFor([&] { return player.currentPosition() >= from + seconds || player.playState() == 0; }));
             player.pause();
-        }
-        toolkit::closeAudio();
-        QFile raw(output);
-        if (!raw.open(QIODevice::ReadOnly)) {
-            ADD_FAILURE() << "no disk output";
-            return {};
-        }
-        const QByteArray bytes = raw.readAll();
-        std::vector<std::int16_t> samples(std::size_t(bytes.size()) / 2);
-        std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
-        return samples;
+        });
     }
 
     static std::size_t firstSound(const std::vector<std::int16_t>& samples)

@@ -1,0 +1,110 @@
+#pragma once
+// Files and recordings for the media component's tests: WAV bytes made to order, the MP3 fixtures,
+// and what SDL's disk driver wrote while something played.
+#include "toolkit/audio.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int deviceRate = 44100;
+constexpr double pi = 3.14159265358979323846;
+
+using SampleFunction = std::function<std::int16_t(int frame, int channel)>;
+
+inline QByteArray wavBytes(int rate, int channels, int frames, const SampleFunction& sample)
+{
+    QByteArray data;
+    data.reserve(frames * channels * 2);
+    for (int frame = 0; frame < frames; ++frame) {
+        for (int channel = 0; channel < channels; ++channel) {
+            const std::int16_t value = sample(frame, channel);
+            data.append(char(value & 0xFF));
+            data.append(char((value >> 8) & 0xFF));
+        }
+    }
+    auto u32 = [](quint32 v) {
+        const char bytes[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+        return QByteArray(bytes, 4);
+    };
+    auto u16 = [](quint16 v) {
+        const char bytes[2] = {char(v & 0xFF), char(v >> 8)};
+        return QByteArray(bytes, 2);
+    };
+    QByteArray wav = "RIFF" + u32(quint32(36 + data.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(quint16(channels))
+        + u32(quint32(rate)) + u32(quint32(rate * channels * 2)) + u16(quint16(channels * 2)) + u16(16) + "data"
+        + u32(quint32(data.size()));
+    return wav + data;
+}
+
+inline void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+inline QString fixture(const char* name)
+{
+    return QString::fromStdString((std::filesystem::path(__FILE__).parent_path() / "fixtures" / name).string());
+}
+
+inline std::int16_t sine(double hz, double amplitude, int frame, int rate)
+{
+    return std::int16_t(std::lround(amplitude * std::sin(2.0 * pi * hz * frame / rate)));
+}
+
+// Polls until the condition holds; the audio thread moves the position meanwhile.
+inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 3000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Runs `play` with the device on SDL's disk driver and returns the interleaved samples it received,
+// the silence before and after included. The dummy driver is back when it returns.
+inline std::vector<std::int16_t> recordDevice(const QString& output, int msPerBuffer, const std::function<void()>& play)
+{
+    toolkit::closeAudio();
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(output));
+    // 1 ms per 1024-frame buffer is about 20 times faster than real time, 23 ms is real time.
+    qputenv("SDL_DISKAUDIODELAY", QByteArray::number(msPerBuffer));
+    if (toolkit::openAudio() && SDL_GetCurrentAudioDriver() == std::string("disk"))
+        play();
+    else
+        ADD_FAILURE() << "the disk driver did not open";
+    toolkit::closeAudio();
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    qunsetenv("SDL_DISKAUDIOFILE");
+    qunsetenv("SDL_DISKAUDIODELAY");
+    toolkit::openAudio();
+    QFile raw(output);
+    if (!raw.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = raw.readAll();
+    std::vector<std::int16_t> samples(std::size_t(bytes.size()) / 2);
+    std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);
+    return samples;
+}
+
+}  // namespace
