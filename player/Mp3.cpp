@@ -143,6 +143,7 @@ Mp3::Mp3()
     closeBox->move(width() - drawnFrame.right() - 2 - closeBoxSize.width(),
                    drawnFrame.left() + (captionHeight - closeBoxSize.height()) / 2);
     connectHandlers();
+    joinDesktop();
 }
 
 Mp3::~Mp3() = default;

@@ -85,6 +85,15 @@ public:
     // Opens `path` as if it had been chosen in the Open dialog, then plays it as the play button does.
     // A file that cannot be opened changes nothing, and `why` says what is wrong with it.
     bool openAndPlay(const QString& path, QString* why = nullptr);
+    // A file a drop or the desktop may hand over: an existing file of a type the Open dialog lists.
+    static bool isMusicFile(const QString& path);
+    // Pause while the component plays, play otherwise.
+    void playOrPause();
+    // Moves the position as the back and forward buttons do, by any number of seconds.
+    void seekFor(double seconds);
+    // Writes the position, as stop writes 0.
+    void seekTo(double seconds);
+    bool isRepeatOn() const { return repeatOn; }
 
     // Sends the handlers' calls to `media` instead of am1; null sends them to am1 again.
     void useMedia(Media* media);
@@ -115,12 +124,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void connectHandlers();
     void seekBy(double seconds);
     void sendVolume();
     void sendBalance(int threshold);
+    void joinDesktop();
+    void stepVolume(int steps);
 
     bool layoutBuilt;  // built before the references below are bound to their controls
     toolkit::Label& Label2;

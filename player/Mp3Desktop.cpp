@@ -1,12 +1,87 @@
 // The ways the desktop reaches the player window besides its own controls: a file handed over by
-// path (the command line, a drop, the desktop's media controls). Each runs the handler of the
-// control it stands for, so the window shows the same as after a click.
+// path (the command line, a drop, the desktop's media controls), keys, and tooltips. Each runs the
+// handler of the control it stands for, so the window shows the same as after a click.
 #include "player/MediaPlayer.h"
 #include "player/Mp3.h"
 
+#include <QAbstractButton>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QShortcut>
+#include <QTextStream>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tunebox {
+
+using namespace toolkit;
+
+namespace {
+
+// The types the Open dialog lists.
+const QStringList musicSuffixes = {QStringLiteral("mp3"), QStringLiteral("wav")};
+// A key moves the volume bar by a twentieth of its range: 5 on the readout.
+constexpr int volumeKeyStep = 125;
+const QString noFileTip = QStringLiteral("No file loaded");
+
+// The first local music file among the dropped ones, or "" when there is none.
+QString droppedMusicFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile() && Mp3::isMusicFile(url.toLocalFile()))
+            return url.toLocalFile();
+    }
+    return {};
+}
+
+// m:ss, minutes unbounded.
+QString minutesSeconds(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds < 0)
+        seconds = 0;
+    const auto whole = static_cast<long long>(std::floor(seconds));
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The progress bar's tooltip: the file and how far it has played, kept current while it shows.
+class ProgressTip final : public QObject {
+public:
+    ProgressTip(QWidget& bar, const MediaPlayer& player) : QObject(&bar), bar(bar), player(player) { refresh(); }
+
+    void refresh()
+    {
+        QString tip = noFileTip;
+        if (const QString file = player.fileName(); !file.isEmpty()) {
+            tip = QStringLiteral("%1\n%2 / %3")
+                      .arg(QFileInfo(file).fileName(), minutesSeconds(player.currentPosition().value_or(0.0)),
+                           minutesSeconds(player.duration().value_or(0.0)));
+        }
+        if (tip == bar.toolTip())
+            return;
+        const bool showing = QToolTip::isVisible() && QToolTip::text() == bar.toolTip();
+        bar.setToolTip(tip);
+        if (showing)
+            QToolTip::showText(QCursor::pos(), tip, &bar);
+    }
+
+private:
+    QWidget& bar;
+    const MediaPlayer& player;
+};
+
+}  // namespace
+
+bool Mp3::isMusicFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && musicSuffixes.contains(info.suffix(), Qt::CaseInsensitive);
+}
 
 bool Mp3::openAndPlay(const QString& path, QString* why)
 {
@@ -19,6 +94,92 @@ bool Mp3::openAndPlay(const QString& path, QString* why)
     }
     Picture3_Click();
     return true;
+}
+
+void Mp3::playOrPause()
+{
+    if (am1->playState() == 2)
+        Picture4_Click();
+    else
+        Picture3_Click();
+}
+
+void Mp3::seekFor(double seconds)
+{
+    seekBy(seconds);
+}
+
+void Mp3::seekTo(double seconds)
+{
+    media->setCurrentPosition(seconds);
+}
+
+// Moves the volume bar as a click on it would; its Change handler does the rest.
+void Mp3::stepVolume(int steps)
+{
+    HScroll1.setValue(std::clamp(HScroll1.value() + steps * volumeKeyStep, HScroll1.minimum(), HScroll1.maximum()));
+}
+
+void Mp3::joinDesktop()
+{
+    setAcceptDrops(true);
+
+    // Window shortcuts: they reach the window whichever control has the focus, and not while the Open
+    // dialog is up. Holding a seek or volume key repeats it; the others act once per press.
+    const struct {
+        QKeySequence key;
+        void (Mp3::*handler)();
+        bool repeats;
+    } keys[] = {
+        {QKeySequence(Qt::Key_Space), &Mp3::playOrPause, false},
+        {QKeySequence(Qt::Key_Left), &Mp3::Picture6_Click, true},
+        {QKeySequence(Qt::Key_Right), &Mp3::Picture7_Click, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), &Mp3::Picture8_Click, false},
+        {QKeySequence(Qt::Key_R), &Mp3::Picture9_Click, false},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), &Mp3::Picture13_Click, false},
+    };
+    for (const auto& [key, handler, repeats] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setAutoRepeat(repeats);
+        connect(shortcut, &QShortcut::activated, this, handler);
+    }
+    connect(new QShortcut(QKeySequence(Qt::Key_Up), this), &QShortcut::activated, this, [this] { stepVolume(1); });
+    connect(new QShortcut(QKeySequence(Qt::Key_Down), this), &QShortcut::activated, this, [this] { stepVolume(-1); });
+
+    closeBox->setToolTip(QStringLiteral("Close (Ctrl+Q)"));
+    auto* progressTip = new ProgressTip(Picture1, *am1);
+    connect(&Timer1, &FormTimer::Timer, progressTip, &ProgressTip::refresh);
+}
+
+// Drops: a local music file plays as if opened; anything else is refused before it is dropped.
+
+void Mp3::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (droppedMusicFile(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void Mp3::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (droppedMusicFile(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void Mp3::dropEvent(QDropEvent* event)
+{
+    const QString file = droppedMusicFile(event->mimeData());
+    if (file.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    QString why;
+    if (!openAndPlay(file, &why))
+        QTextStream(stderr) << "tunebox: cannot play " << file << ": " << why << Qt::endl;
 }
 
 }  // namespace tunebox

@@ -1,0 +1,289 @@
+// The player window as the desktop reaches it besides its controls: keys, drops and tooltips. Each
+// key and drop must do exactly what its control's click does.
+#include "../common/FormsFixture.h"
+#include "player/MediaPlayer.h"
+#include "player/Mp3.h"
+#include "player/app.h"
+#include "toolkit/Controls.h"
+#include "toolkit/Timer.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace {
+
+using toolkit::Forms;
+using tunebox::Media;
+using tunebox::MediaPlayer;
+using tunebox::Mp3;
+
+QString fixture(const char* name)
+{
+    return QFileInfo(
+               QString::fromStdString((std::filesystem::path(__FILE__).parent_path() / "fixtures" / name).string()))
+        .absoluteFilePath();
+}
+
+// Records what the handlers ask of the component.
+class Recorder final : public Media {
+public:
+    QStringList calls;
+    bool play() override { return record(QStringLiteral("play")); }
+    bool pause() override { return record(QStringLiteral("pause")); }
+    bool stop() override { return record(QStringLiteral("stop")); }
+    bool run() override { return record(QStringLiteral("run")); }
+    std::optional<double> currentPosition() override { return 42.0; }
+    bool setCurrentPosition(double seconds) override { return record(QStringLiteral("position %1").arg(seconds)); }
+    std::optional<double> duration() override { return 180.0; }
+    std::optional<double> repeatTestValue() override { return 0.0; }
+    bool setFileName(const QString& path) override { return record(QStringLiteral("file ") + path); }
+    bool setVolume(int value) override { return record(QStringLiteral("volume %1").arg(value)); }
+    bool setBalance(int value) override { return record(QStringLiteral("balance %1").arg(value)); }
+
+private:
+    bool record(const QString& call)
+    {
+        calls << call;
+        return true;
+    }
+};
+
+class Mp3DesktopTest : public FormsFixture {
+protected:
+    void SetUp() override
+    {
+        FormsFixture::SetUp();
+        start();
+    }
+    void TearDown() override
+    {
+        if (Mp3* open = Forms::find<Mp3>())
+            open->useMedia(nullptr);
+        FormsFixture::TearDown();
+    }
+    void start()
+    {
+        tunebox::startUp();
+        window = Forms::find<Mp3>();
+        ASSERT_TRUE(window);
+        // Window shortcuts need the window to be the active one, as it is when the user types.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    void restart()
+    {
+        window->useMedia(nullptr);
+        Forms::unload(window);
+        settle();
+        start();
+    }
+
+    MediaPlayer& am1() const { return *window->findChild<MediaPlayer*>(QStringLiteral("am1")); }
+    template <class T>
+    T& the(const char* name) const
+    {
+        return control<T>(*window, name);
+    }
+
+    // Cancels the Open dialog as soon as it shows; `finder` stops once it has.
+    static void cancelOpenDialogWhenShown(QTimer& finder)
+    {
+        QObject::connect(&finder, &QTimer::timeout, [&finder] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->isVisible()) {
+                    finder.stop();
+                    dialog->reject();
+                }
+            }
+        });
+        finder.start(10);
+    }
+
+    // Sends a drag of `data` over the window, then drops it; returns whether the window took it.
+    bool drop(QMimeData& data)
+    {
+        const QPoint at(100, 60);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        EXPECT_EQ(enter.isAccepted(), move.isAccepted());
+        // Qt drops only where the drag was accepted; a refused drop is shown the no-drop cursor.
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &dropped);
+        return dropped.isAccepted();
+    }
+
+    Mp3* window = nullptr;
+    Recorder recorder;
+};
+
+TEST_F(Mp3DesktopTest, EachKeyDoesWhatItsButtonDoes)
+{
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* button;
+    } cases[] = {
+        {Qt::Key_Space, Qt::NoModifier, "Picture3"},  // play, as nothing plays
+        {Qt::Key_Left, Qt::NoModifier, "Picture6"},
+        {Qt::Key_Right, Qt::NoModifier, "Picture7"},
+    };
+    for (const auto& [key, modifiers, button] : cases) {
+        window->useMedia(&recorder);
+        recorder.calls.clear();
+        QTest::mouseClick(&the<toolkit::PictureBox>(button), Qt::LeftButton);
+        const QStringList clicked = recorder.calls;
+        restart();
+        window->useMedia(&recorder);
+        recorder.calls.clear();
+        QTest::keyClick(window, key, modifiers);
+        EXPECT_FALSE(clicked.isEmpty()) << button;
+        EXPECT_EQ(recorder.calls, clicked) << button;
+        restart();
+    }
+}
+
+TEST_F(Mp3DesktopTest, SpacePausesWhatPlaysAndPlaysWhatIsPaused)
+{
+    ASSERT_TRUE(window->openAndPlay(fixture("sweep.mp3")));
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(am1().playState(), 1);
+    // The pause button's own effect: the repeat tick stops until play.
+    EXPECT_FALSE(the<toolkit::FormTimer>("Timer2").isEnabled());
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(am1().playState(), 2);
+    EXPECT_TRUE(the<toolkit::FormTimer>("Timer2").isEnabled());
+}
+
+TEST_F(Mp3DesktopTest, UpAndDownMoveTheVolumeBarAndItsReadout)
+{
+    window->useMedia(&recorder);
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_EQ(the<toolkit::HScrollBar>("HScroll1").value(), 2500) << "already at the top";
+    EXPECT_TRUE(recorder.calls.isEmpty());
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(the<toolkit::HScrollBar>("HScroll1").value(), 2250);
+    EXPECT_EQ(the<toolkit::Label>("Label2").caption(), "90");
+    EXPECT_EQ(recorder.calls, QStringList({"volume -125", "volume -250"}));
+    QTest::keyClick(window, Qt::Key_Up);
+    EXPECT_EQ(the<toolkit::Label>("Label2").caption(), "95");
+    for (int i = 0; i < 30; ++i)
+        QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(the<toolkit::HScrollBar>("HScroll1").value(), 0);
+    EXPECT_EQ(the<toolkit::Label>("Label2").caption(), "0");
+}
+
+TEST_F(Mp3DesktopTest, RRepeatsCtrlOOpensAndCtrlQCloses)
+{
+    QTest::keyClick(window, Qt::Key_R);
+    EXPECT_TRUE(window->isRepeatOn());
+    QTest::keyClick(window, Qt::Key_R);
+    EXPECT_FALSE(window->isRepeatOn());
+
+    QTimer finder;
+    cancelOpenDialogWhenShown(finder);
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_FALSE(finder.isActive()) << "the Open dialog was never shown";
+    EXPECT_EQ(window->findChild<QObject*>(QStringLiteral("Cd1"))->property("Filter").toString(),
+              "Music(*.mp3;*.wav)|*.mp3;*.wav");
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(Forms::find<Mp3>());
+    window = nullptr;
+}
+
+TEST_F(Mp3DesktopTest, ADroppedMusicFilePlaysAndAnythingElseIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString upper = dir.filePath(QStringLiteral("LOUD.MP3"));
+    ASSERT_TRUE(QFile::copy(fixture("sweep.mp3"), upper));
+    const QString text = dir.filePath(QStringLiteral("notes.txt"));
+    QFile(text).open(QIODevice::WriteOnly);
+    const QString folderNamedMp3 = dir.filePath(QStringLiteral("album.mp3"));
+    ASSERT_TRUE(QDir().mkdir(folderNamedMp3));
+
+    const auto urls = [](const QStringList& paths) {
+        QList<QUrl> list;
+        for (const QString& path : paths)
+            list << (path.contains(QLatin1String("://")) ? QUrl(path) : QUrl::fromLocalFile(path));
+        return list;
+    };
+    const struct {
+        QList<QUrl> dropped;
+        const char* text;
+        QString plays;  // "" for a drop that is refused
+    } cases[] = {
+        {urls({fixture("sweep.mp3")}), nullptr, fixture("sweep.mp3")},
+        {urls({upper}), nullptr, upper},
+        {urls({text, fixture("mono22k.mp3"), fixture("sweep.mp3")}), nullptr, fixture("mono22k.mp3")},
+        {urls({text}), nullptr, {}},
+        {urls({folderNamedMp3}), nullptr, {}},
+        {urls({dir.path()}), nullptr, {}},
+        {urls({"https://example.com/song.mp3"}), nullptr, {}},
+        {urls({dir.filePath("missing.mp3")}), nullptr, {}},
+        {{}, "/tmp/song.mp3", {}},
+    };
+    for (const auto& [dropped, plainText, plays] : cases) {
+        restart();
+        QMimeData data;
+        if (!dropped.isEmpty())
+            data.setUrls(dropped);
+        if (plainText)
+            data.setText(QString::fromLatin1(plainText));
+        const std::string what = data.hasUrls() ? dropped.first().toString().toStdString() : "text";
+        EXPECT_EQ(drop(data), !plays.isEmpty()) << what;
+        EXPECT_EQ(am1().fileName(), plays) << what;
+        EXPECT_EQ(am1().playState(), plays.isEmpty() ? 0 : 2) << what;
+    }
+}
+
+TEST_F(Mp3DesktopTest, EveryButtonAndBarSaysWhatItDoesAndTheProgressBarHowFar)
+{
+    const struct {
+        const char* control;
+        const char* says;
+    } tips[] = {
+        {"Picture3", "Play (Space)"},
+        {"Picture4", "Pause (Space)"},
+        {"Picture5", "Stop"},
+        {"Picture6", "Back 5 seconds (Left arrow)"},
+        {"Picture7", "Forward 5 seconds (Right arrow)"},
+        {"Picture8", "Open a music file (Ctrl+O)"},
+        {"Picture9", "Repeat on or off (R)"},
+        {"Picture12", "Minimise"},
+        {"Picture13", "Close (Ctrl+Q)"},
+        {"closeBox", "Close (Ctrl+Q)"},
+        {"HScroll1", "Volume (Up and Down arrows)"},
+        {"HScroll2", "Balance between left and right"},
+        {"Picture1", "No file loaded"},
+    };
+    for (const auto& [name, says] : tips) {
+        auto* widget = window->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_TRUE(widget) << name;
+        EXPECT_EQ(widget->toolTip(), says) << name;
+    }
+
+    ASSERT_TRUE(window->openAndPlay(fixture("sweep.mp3")));
+    window->Picture4_Click();
+    window->seekTo(2.0);
+    the<toolkit::FormTimer>("Timer1").fire();
+    EXPECT_EQ(the<toolkit::PictureBox>("Picture1").toolTip(), "sweep.mp3\n0:02 / 0:03");
+}
+
+}  // namespace
