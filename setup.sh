@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-comic-neue fonts-liberation2
   xvfb xdotool x11-utils
+  dbus  # dbus-run-session: a private session bus for the player's media-controls test (QtDBus comes with qt6-base-dev)
   espeak-ng sox
   mpv mpg123
   desktop-file-utils appstream lintian dpkg-dev

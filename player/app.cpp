@@ -2,6 +2,7 @@
 #include "player/app.h"
 
 #include "player/Mp3.h"
+#include "player/Mpris.h"
 
 #include <QTextStream>
 
@@ -9,7 +10,8 @@ namespace tunebox {
 
 void startUp()
 {
-    toolkit::Forms::show<Mp3>();
+    // The desktop's media controls reach the window for as long as it is open.
+    Mpris::publish(toolkit::Forms::show<Mp3>());
 }
 
 bool startUp(const QString& file)

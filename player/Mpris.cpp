@@ -1,0 +1,326 @@
+// The MPRIS 2 interfaces of the player window. Calls from the bus run the window's own handlers; what
+// the bus reads is asked of the window and the media component as the handlers ask it.
+#include "player/Mpris.h"
+
+#include "player/MediaPlayer.h"
+#include "player/Mp3.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFileInfo>
+#include <QTextStream>
+#include <QUrl>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace tunebox {
+namespace {
+
+const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString playing = QStringLiteral("Playing");
+const QString paused = QStringLiteral("Paused");
+const QString stopped = QStringLiteral("Stopped");
+
+// The volume bar's range: the desktop's 0 to 1 is spread over it evenly, as the readout's 0 to 100 is.
+constexpr int volumeBarMax = 2500;
+// A position further than this from where the clock says it should be has been moved: a seek from
+// the window or a repeat from the start. Less would mistake a busy machine's late tick for a seek.
+constexpr qlonglong jumpUs = 1'000'000;
+
+qlonglong toMicroseconds(double seconds)
+{
+    return std::llround(seconds * 1e6);
+}
+
+void sayControlsOff(const QString& why)
+{
+    static bool said = false;
+    if (said)
+        return;
+    said = true;
+    QTextStream(stderr) << "tunebox: no session bus (" << why << "); the desktop's media controls are off" << Qt::endl;
+}
+
+}  // namespace
+
+// Publishing.
+
+Mpris* Mpris::publish(Mp3& window)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    auto* component = window.findChild<MediaPlayer*>(QStringLiteral("am1"));
+    if (!bus.isConnected() || !component) {
+        sayControlsOff(bus.lastError().message());
+        return nullptr;
+    }
+    auto* mpris = new Mpris(window, *component);
+    if (!bus.registerObject(QString::fromLatin1(objectPath), mpris, QDBusConnection::ExportAdaptors)) {
+        delete mpris;
+        sayControlsOff(QStringLiteral("%1 is taken").arg(QString::fromLatin1(objectPath)));
+        return nullptr;
+    }
+    // A second player takes a name of its own, as the desktop expects of a second instance.
+    const QString names[] = {
+        QString::fromLatin1(serviceName),
+        QStringLiteral("%1.instance%2").arg(QString::fromLatin1(serviceName)).arg(QCoreApplication::applicationPid())};
+    for (const QString& name : names) {
+        if (bus.registerService(name)) {
+            mpris->busName_ = name;
+            return mpris;
+        }
+    }
+    sayControlsOff(bus.lastError().message());
+    delete mpris;
+    return nullptr;
+}
+
+Mpris::Mpris(Mp3& window, MediaPlayer& component) : QObject(&window), window_(window), component_(component)
+{
+    setObjectName(QStringLiteral("mpris"));
+    new RootAdaptor(*this);
+    player = new PlayerAdaptor(*this);
+    seen = seenNow();
+    sinceSeen.start();
+    // The progress tick runs as long as the window does; each tick tells the bus what has changed.
+    connect(&window.ctl<toolkit::FormTimer>(QStringLiteral("Timer1")), &toolkit::FormTimer::Timer, this,
+            [this] { notify(); });
+}
+
+Mpris::~Mpris()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!busName_.isEmpty())
+        bus.unregisterService(busName_);
+    bus.unregisterObject(QString::fromLatin1(objectPath));
+}
+
+// What the bus reads.
+
+QString Mpris::playbackStatus() const
+{
+    switch (component_.playState()) {
+    case 2:
+        return playing;
+    case 1:
+        return paused;
+    default:
+        return stopped;
+    }
+}
+
+qlonglong Mpris::positionUs() const
+{
+    return toMicroseconds(component_.currentPosition().value_or(0.0));
+}
+
+double Mpris::volume() const
+{
+    return window_.ctl<toolkit::HScrollBar>(QStringLiteral("HScroll1")).value() / double(volumeBarMax);
+}
+
+// Moves the volume bar as a click would; its Change handler tells the component and the readout.
+void Mpris::setVolume(double value)
+{
+    if (std::isnan(value))
+        return;
+    const auto barValue = int(std::lround(std::clamp(value, 0.0, 1.0) * volumeBarMax));
+    window_.ctl<toolkit::HScrollBar>(QStringLiteral("HScroll1")).setValue(barValue);
+    notify();
+}
+
+QString Mpris::loopStatus() const
+{
+    return window_.isRepeatOn() ? QStringLiteral("Track") : QStringLiteral("None");
+}
+
+// The repeat button is the one loop there is: "Track" and "Playlist" switch it on, "None" off.
+void Mpris::setLoopStatus(const QString& value)
+{
+    const bool on = value == QLatin1String("Track") || value == QLatin1String("Playlist");
+    if (!on && value != QLatin1String("None"))
+        return;
+    if (on != window_.isRepeatOn())
+        window_.Picture9_Click();
+    notify();
+}
+
+QDBusObjectPath Mpris::trackId() const
+{
+    if (component_.fileName().isEmpty())
+        return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+    return QDBusObjectPath(QStringLiteral("/com/example/Tunebox/track/%1").arg(trackNumber));
+}
+
+QVariantMap Mpris::metadata() const
+{
+    const QString file = component_.fileName();
+    if (file.isEmpty())
+        return {};
+    return {
+        {QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId())},
+        {QStringLiteral("mpris:length"), QVariant::fromValue(toMicroseconds(component_.duration().value_or(0.0)))},
+        {QStringLiteral("xesam:title"), QFileInfo(file).completeBaseName()},
+        {QStringLiteral("xesam:url"), QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)},
+    };
+}
+
+// Telling the bus.
+
+Mpris::Seen Mpris::seenNow() const
+{
+    return {playbackStatus(),
+            volume(),
+            loopStatus(),
+            component_.fileName(),
+            toMicroseconds(component_.duration().value_or(0.0)),
+            positionUs()};
+}
+
+void Mpris::notify(std::optional<qlonglong> seekedUs)
+{
+    const Seen now = seenNow();
+    if (now.file != seen.file)
+        ++trackNumber;
+    QVariantMap changed;
+    if (now.status != seen.status)
+        changed.insert(QStringLiteral("PlaybackStatus"), now.status);
+    if (now.loop != seen.loop)
+        changed.insert(QStringLiteral("LoopStatus"), now.loop);
+    if (now.volume != seen.volume)
+        changed.insert(QStringLiteral("Volume"), now.volume);
+    // A new file, or a length the component has measured more closely.
+    if (now.file != seen.file || now.lengthUs != seen.lengthUs)
+        changed.insert(QStringLiteral("Metadata"), metadata());
+    if (!changed.isEmpty())
+        emitPropertiesChanged(changed);
+
+    if (!seekedUs && !now.file.isEmpty() && now.file == seen.file && now.status != stopped) {
+        const qlonglong expectedUs = seen.positionUs + (seen.status == playing ? sinceSeen.nsecsElapsed() / 1000 : 0);
+        if (std::llabs(now.positionUs - expectedUs) > jumpUs)
+            seekedUs = now.positionUs;
+    }
+    if (seekedUs)
+        emit player->Seeked(*seekedUs);
+    seen = now;
+    sinceSeen.restart();
+}
+
+void Mpris::emitPropertiesChanged(const QVariantMap& changed)
+{
+    QDBusMessage signal =
+        QDBusMessage::createSignal(QString::fromLatin1(objectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
+    signal << playerInterface << changed << QStringList();
+    QDBusConnection::sessionBus().send(signal);
+}
+
+// The root interface.
+
+RootAdaptor::RootAdaptor(Mpris& owner) : QDBusAbstractAdaptor(&owner), owner(owner)
+{
+}
+
+QString RootAdaptor::identity() const
+{
+    return QStringLiteral("Tunebox");
+}
+
+QString RootAdaptor::desktopEntry() const
+{
+    return QStringLiteral("com.example.Tunebox");
+}
+
+QStringList RootAdaptor::uriSchemes() const
+{
+    return {QStringLiteral("file")};
+}
+
+QStringList RootAdaptor::mimeTypes() const
+{
+    return {QStringLiteral("audio/mpeg"), QStringLiteral("audio/x-wav"), QStringLiteral("audio/wav")};
+}
+
+void RootAdaptor::Quit()
+{
+    owner.window().Picture13_Click();
+}
+
+void RootAdaptor::Raise()
+{
+    Mp3& window = owner.window();
+    if (window.windowStateValue() == toolkit::Minimized)
+        window.setWindowStateValue(toolkit::Normal);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+// The player interface: each call is the matching control's handler.
+
+PlayerAdaptor::PlayerAdaptor(Mpris& owner) : QDBusAbstractAdaptor(&owner), owner(owner)
+{
+}
+
+void PlayerAdaptor::Play()
+{
+    owner.window().Picture3_Click();
+    owner.notify();
+}
+
+void PlayerAdaptor::Pause()
+{
+    owner.window().Picture4_Click();
+    owner.notify();
+}
+
+void PlayerAdaptor::PlayPause()
+{
+    owner.window().playOrPause();
+    owner.notify();
+}
+
+void PlayerAdaptor::Stop()
+{
+    owner.window().Picture5_Click();
+    owner.notify();
+}
+
+void PlayerAdaptor::Seek(qlonglong Offset)
+{
+    if (owner.component().fileName().isEmpty())
+        return;
+    owner.window().seekFor(Offset / 1e6);
+    owner.notify(owner.positionUs());
+}
+
+// Only a position within the track the desktop names is taken; anything else is stale.
+void PlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position)
+{
+    if (TrackId != owner.trackId() || owner.component().fileName().isEmpty())
+        return;
+    if (Position < 0 || Position > owner.metadata().value(QStringLiteral("mpris:length")).toLongLong())
+        return;
+    owner.window().seekTo(Position / 1e6);
+    owner.notify(owner.positionUs());
+}
+
+void PlayerAdaptor::OpenUri(const QString& Uri)
+{
+    const QUrl url(Uri);
+    QString why;
+    if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
+        why = QStringLiteral("only local files (file://) can be opened");
+    else if (!Mp3::isMusicFile(url.toLocalFile()))
+        why = QStringLiteral("not an MP3 or WAV file");
+    else
+        owner.window().openAndPlay(url.toLocalFile(), &why);
+    owner.notify();
+    if (!why.isEmpty() && owner.calledFromDBus())
+        owner.sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("cannot open %1: %2").arg(Uri, why));
+}
+
+}  // namespace tunebox

@@ -1,0 +1,158 @@
+#pragma once
+// The player on the desktop's session bus as org.mpris.MediaPlayer2.tunebox: the desktop's media keys
+// and controls reach the window through the two MPRIS 2 interfaces, and every call runs the handler
+// of the matching control, so the window always shows what the desktop asked for.
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusContext>
+#include <QDBusObjectPath>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace tunebox {
+
+class Mp3;
+class MediaPlayer;
+
+// The object behind /org/mpris/MediaPlayer2, a child of the window; its adaptors are the interfaces.
+// It watches the window on every progress tick and tells the bus what has changed. Its D-Bus context
+// is that of the calls to its adaptors, which answer a call they refuse with an error.
+class Mpris : public QObject, public QDBusContext {
+    Q_OBJECT
+
+public:
+    static constexpr const char* serviceName = "org.mpris.MediaPlayer2.tunebox";
+    static constexpr const char* objectPath = "/org/mpris/MediaPlayer2";
+
+    // Puts the window on the session bus for as long as it lives. Without a session bus the player
+    // works as before; the first time, it says on stderr that the desktop controls are off.
+    static Mpris* publish(Mp3& window);
+    ~Mpris() override;
+
+    Mp3& window() const { return window_; }
+    MediaPlayer& component() const { return component_; }
+    QString busName() const { return busName_; }
+
+    // What the bus reads. Position is in microseconds, volume from 0 to 1 over the volume bar.
+    QString playbackStatus() const;
+    qlonglong positionUs() const;
+    double volume() const;
+    void setVolume(double value);
+    QString loopStatus() const;
+    void setLoopStatus(const QString& value);
+    QVariantMap metadata() const;
+    QDBusObjectPath trackId() const;
+
+    // Compares the window with what the bus was last told and signals the differences; `seekedUs`
+    // is a position the desktop has just moved to.
+    void notify(std::optional<qlonglong> seekedUs = std::nullopt);
+
+private:
+    Mpris(Mp3& window, MediaPlayer& component);
+    void emitPropertiesChanged(const QVariantMap& changed);
+
+    struct Seen {
+        QString status;
+        double volume = 0;
+        QString loop;
+        QString file;
+        qlonglong lengthUs = 0;
+        qlonglong positionUs = 0;
+    };
+    Seen seenNow() const;
+
+    Mp3& window_;
+    MediaPlayer& component_;
+    QString busName_;
+    Seen seen;
+    QElapsedTimer sinceSeen;
+    quint64 trackNumber = 0;
+    class PlayerAdaptor* player = nullptr;
+};
+
+class RootAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
+    Q_PROPERTY(bool CanQuit READ yes)
+    Q_PROPERTY(bool CanRaise READ yes)
+    Q_PROPERTY(bool CanSetFullscreen READ no)
+    Q_PROPERTY(bool Fullscreen READ no)
+    Q_PROPERTY(bool HasTrackList READ no)
+    Q_PROPERTY(QString Identity READ identity)
+    Q_PROPERTY(QString DesktopEntry READ desktopEntry)
+    Q_PROPERTY(QStringList SupportedUriSchemes READ uriSchemes)
+    Q_PROPERTY(QStringList SupportedMimeTypes READ mimeTypes)
+
+public:
+    explicit RootAdaptor(Mpris& owner);
+    bool yes() const { return true; }
+    bool no() const { return false; }
+    QString identity() const;
+    QString desktopEntry() const;
+    QStringList uriSchemes() const;
+    QStringList mimeTypes() const;
+
+public slots:
+    void Quit();
+    void Raise();
+
+private:
+    Mpris& owner;
+};
+
+class PlayerAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
+    Q_PROPERTY(QString LoopStatus READ loopStatus WRITE setLoopStatus)
+    Q_PROPERTY(double Rate READ rate WRITE setRate)
+    Q_PROPERTY(double MinimumRate READ rate)
+    Q_PROPERTY(double MaximumRate READ rate)
+    Q_PROPERTY(QVariantMap Metadata READ metadata)
+    Q_PROPERTY(double Volume READ volume WRITE setVolume)
+    Q_PROPERTY(qlonglong Position READ position)
+    Q_PROPERTY(bool CanGoNext READ no)
+    Q_PROPERTY(bool CanGoPrevious READ no)
+    Q_PROPERTY(bool CanPlay READ yes)
+    Q_PROPERTY(bool CanPause READ yes)
+    Q_PROPERTY(bool CanSeek READ yes)
+    Q_PROPERTY(bool CanControl READ yes)
+
+public:
+    explicit PlayerAdaptor(Mpris& owner);
+    QString playbackStatus() const { return owner.playbackStatus(); }
+    QString loopStatus() const { return owner.loopStatus(); }
+    void setLoopStatus(const QString& value) { owner.setLoopStatus(value); }
+    // One speed only: a rate written is ignored.
+    double rate() const { return 1.0; }
+    void setRate(double) { }
+    QVariantMap metadata() const { return owner.metadata(); }
+    double volume() const { return owner.volume(); }
+    void setVolume(double value) { owner.setVolume(value); }
+    qlonglong position() const { return owner.positionUs(); }
+    bool yes() const { return true; }
+    bool no() const { return false; }
+
+public slots:
+    void Play();
+    void Pause();
+    void PlayPause();
+    void Stop();
+    void Next() { }
+    void Previous() { }
+    void Seek(qlonglong Offset);
+    void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position);
+    void OpenUri(const QString& Uri);
+
+signals:
+    void Seeked(qlonglong Position);
+
+private:
+    Mpris& owner;
+};
+
+}  // namespace tunebox

@@ -1,0 +1,321 @@
+// The player driven as the desktop drives it: over a session bus of its own (the test runs under
+// dbus-run-session), from a second connection, as another program would; and started with no bus.
+#include "player/Mpris.h"
+#include "../../common/FormsFixture.h"
+#include "player/MediaPlayer.h"
+#include "player/Mp3.h"
+#include "player/app.h"
+#include "toolkit/Controls.h"
+#include "toolkit/Timer.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusReply>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <filesystem>
+
+namespace {
+
+using toolkit::Forms;
+using tunebox::MediaPlayer;
+using tunebox::Mp3;
+
+const QString service = QStringLiteral("org.mpris.MediaPlayer2.tunebox");
+const QString path = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
+const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+QString fixture(const char* name)
+{
+    return QString::fromStdString(
+        (std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / name).string());
+}
+
+// What the player said on the bus, as a listener sees it.
+class Listener : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QVariantMap> changes;  // PropertiesChanged of the player interface, in order
+    QList<qlonglong> seeks;
+
+    // The value of `property` in the last change that names it.
+    QVariant lastChanged(const QString& property) const
+    {
+        for (qsizetype i = changes.size() - 1; i >= 0; --i) {
+            if (changes[i].contains(property))
+                return changes[i].value(property);
+        }
+        return {};
+    }
+
+public slots:
+    void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&)
+    {
+        if (interface == playerInterface)
+            changes << changed;
+    }
+    void seeked(qlonglong position) { seeks << position; }
+};
+
+// A{sv} arrives as a QDBusArgument inside the variant.
+QVariantMap asMap(const QVariant& value)
+{
+    if (value.canConvert<QDBusArgument>())
+        return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
+    return value.toMap();
+}
+
+class MprisOnBus : public FormsFixture {
+protected:
+    void SetUp() override
+    {
+        FormsFixture::SetUp();
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
+        client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("desktop"));
+        ASSERT_TRUE(client.isConnected());
+        tunebox::startUp();
+        window = Forms::find<Mp3>();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(client.connect(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"), &listener,
+                                   SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
+        ASSERT_TRUE(client.connect(service, path, playerInterface, QStringLiteral("Seeked"), &listener,
+                                   SLOT(seeked(qlonglong))));
+    }
+
+    void TearDown() override
+    {
+        QDBusConnection::disconnectFromBus(QStringLiteral("desktop"));
+        FormsFixture::TearDown();
+    }
+
+    // A call from the other connection; the window's thread keeps running while it waits.
+    QDBusMessage call(const QString& interface, const QString& method, const QVariantList& arguments = {})
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+        message.setArguments(arguments);
+        return client.call(message, QDBus::BlockWithGui);
+    }
+    QVariant get(const QString& interface, const QString& property)
+    {
+        const QDBusMessage reply =
+            call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), {interface, property});
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        return reply.arguments().value(0).value<QDBusVariant>().variant();
+    }
+    void set(const QString& property, const QVariant& value)
+    {
+        const QDBusMessage reply = call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"),
+                                        {playerInterface, property, QVariant::fromValue(QDBusVariant(value))});
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    }
+    QVariant player(const char* property) { return get(playerInterface, QString::fromLatin1(property)); }
+    QDBusMessage ask(const char* method, const QVariantList& arguments = {})
+    {
+        return call(playerInterface, QString::fromLatin1(method), arguments);
+    }
+
+    // Signals travel through the bus daemon; they arrive a moment after the reply.
+    bool heard(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
+    bool heardStatus(const char* status)
+    {
+        return heard([&] { return listener.lastChanged(QStringLiteral("PlaybackStatus")) == QLatin1String(status); });
+    }
+    bool heardSeek(qlonglong position)
+    {
+        return heard([&] { return listener.seeks.contains(position); });
+    }
+
+    MediaPlayer& am1() const { return *window->findChild<MediaPlayer*>(QStringLiteral("am1")); }
+    template <class T>
+    T& the(const char* name) const
+    {
+        return control<T>(*window, name);
+    }
+    void tick() { the<toolkit::FormTimer>("Timer1").fire(); }
+
+    QDBusConnection client{QString()};
+    Mp3* window = nullptr;
+    Listener listener;
+};
+
+TEST_F(MprisOnBus, TakesItsNameAndDescribesItself)
+{
+    EXPECT_TRUE(client.interface()->isServiceRegistered(service).value());
+    EXPECT_EQ(get(rootInterface, QStringLiteral("Identity")).toString(), "Tunebox");
+    EXPECT_EQ(get(rootInterface, QStringLiteral("DesktopEntry")).toString(), "com.example.Tunebox");
+    EXPECT_EQ(get(rootInterface, QStringLiteral("SupportedUriSchemes")).toStringList(), QStringList{"file"});
+    EXPECT_TRUE(get(rootInterface, QStringLiteral("SupportedMimeTypes")).toStringList().contains("audio/mpeg"));
+    for (const char* property : {"CanQuit", "CanRaise"})
+        EXPECT_TRUE(get(rootInterface, QString::fromLatin1(property)).toBool()) << property;
+    for (const char* property : {"CanPlay", "CanPause", "CanSeek", "CanControl"})
+        EXPECT_TRUE(player(property).toBool()) << property;
+    for (const char* property : {"CanGoNext", "CanGoPrevious"})
+        EXPECT_FALSE(player(property).toBool()) << property;
+    EXPECT_EQ(player("PlaybackStatus").toString(), "Stopped");
+    EXPECT_EQ(player("Position").toLongLong(), 0);
+    EXPECT_EQ(player("Volume").toDouble(), 1.0);
+    EXPECT_TRUE(asMap(player("Metadata")).isEmpty());
+}
+
+TEST_F(MprisOnBus, OpensPlaysPausesSeeksAndStopsAsTheButtonsDo)
+{
+    const QString file = QFileInfo(fixture("sweep.mp3")).absoluteFilePath();
+    ASSERT_EQ(ask("OpenUri", {QUrl::fromLocalFile(file).toString()}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(am1().fileName(), file);
+    EXPECT_EQ(am1().playState(), 2);
+    EXPECT_EQ(player("PlaybackStatus").toString(), "Playing");
+    EXPECT_TRUE(heardStatus("Playing"));
+
+    const QVariantMap metadata = asMap(player("Metadata"));
+    const qlonglong lengthUs = std::llround(*am1().duration() * 1e6);
+    EXPECT_EQ(metadata.value("mpris:length").toLongLong(), lengthUs);
+    EXPECT_EQ(metadata.value("xesam:title").toString(), "sweep");
+    EXPECT_EQ(metadata.value("xesam:url").toString(), QUrl::fromLocalFile(file).toString());
+    const auto track = metadata.value("mpris:trackid").value<QDBusObjectPath>();
+    EXPECT_FALSE(track.path().isEmpty());
+    EXPECT_TRUE(heard([&] { return asMap(listener.lastChanged("Metadata")) == metadata; }));
+
+    // Pause is the pause button: the repeat tick stops with it, and play starts it again.
+    ask("Pause");
+    EXPECT_EQ(player("PlaybackStatus").toString(), "Paused");
+    EXPECT_FALSE(the<toolkit::FormTimer>("Timer2").isEnabled());
+    EXPECT_TRUE(heardStatus("Paused"));
+
+    // Positions are exact microseconds, read back as written; each move is announced.
+    ask("SetPosition", {QVariant::fromValue(track), qlonglong(1'500'000)});
+    EXPECT_EQ(player("Position").toLongLong(), 1'500'000);
+    EXPECT_DOUBLE_EQ(*am1().currentPosition(), 1.5);
+    EXPECT_TRUE(heardSeek(1'500'000));
+    ask("Seek", {qlonglong(-250'000)});
+    EXPECT_EQ(player("Position").toLongLong(), 1'250'000);
+    EXPECT_TRUE(heardSeek(1'250'000));
+    // Past the start, as the back button's request, the component takes it as 0.
+    ask("Seek", {qlonglong(-5'000'000)});
+    EXPECT_EQ(player("Position").toLongLong(), 0);
+    EXPECT_TRUE(heardSeek(0));
+    // A stale track or a position outside the track is ignored.
+    ask("SetPosition", {QVariant::fromValue(QDBusObjectPath("/com/example/Tunebox/track/999")), qlonglong(1'000'000)});
+    ask("SetPosition", {QVariant::fromValue(track), lengthUs + 1});
+    ask("SetPosition", {QVariant::fromValue(track), qlonglong(-1)});
+    EXPECT_EQ(player("Position").toLongLong(), 0);
+
+    ask("PlayPause");
+    EXPECT_EQ(player("PlaybackStatus").toString(), "Playing");
+    EXPECT_TRUE(the<toolkit::FormTimer>("Timer2").isEnabled());
+    ask("PlayPause");
+    EXPECT_EQ(player("PlaybackStatus").toString(), "Paused");
+    ask("Play");
+    EXPECT_EQ(player("PlaybackStatus").toString(), "Playing");
+    ask("Stop");
+    EXPECT_EQ(player("PlaybackStatus").toString(), "Stopped");
+    EXPECT_EQ(player("Position").toLongLong(), 0);
+    EXPECT_TRUE(heardStatus("Stopped"));
+}
+
+TEST_F(MprisOnBus, VolumeIsTheVolumeBarFromZeroToOne)
+{
+    set(QStringLiteral("Volume"), 0.5);
+    EXPECT_EQ(the<toolkit::HScrollBar>("HScroll1").value(), 1250);
+    EXPECT_EQ(the<toolkit::Label>("Label2").caption(), "50");
+    EXPECT_EQ(am1().volume(), -1250);
+    EXPECT_EQ(player("Volume").toDouble(), 0.5);
+    EXPECT_TRUE(heard([&] { return listener.lastChanged("Volume") == 0.5; }));
+
+    // Out of range is held to the ends.
+    for (const auto& [asked, bar, readout] : {std::tuple{1.7, 2500, "100"}, {-0.3, 0, "0"}, {0.333, 833, "33"}}) {
+        set(QStringLiteral("Volume"), asked);
+        EXPECT_EQ(the<toolkit::HScrollBar>("HScroll1").value(), bar) << asked;
+        EXPECT_EQ(the<toolkit::Label>("Label2").caption(), readout) << asked;
+    }
+
+    // The user's own move of the bar is announced at the next tick.
+    the<toolkit::HScrollBar>("HScroll1").setValue(2000);
+    tick();
+    EXPECT_EQ(player("Volume").toDouble(), 0.8);
+    EXPECT_TRUE(heard([&] { return listener.lastChanged("Volume") == 0.8; }));
+}
+
+TEST_F(MprisOnBus, TheWindowsOwnControlsAreAnnounced)
+{
+    ASSERT_TRUE(window->openAndPlay(fixture("sweep.mp3")));
+    QTest::mouseClick(&the<toolkit::PictureBox>("Picture4"), Qt::LeftButton);
+    tick();
+    EXPECT_TRUE(heardStatus("Paused"));
+    // A jump of the position that no playing explains is a seek.
+    window->seekTo(2.5);
+    tick();
+    QTest::mouseClick(&the<toolkit::PictureBox>("Picture6"), Qt::LeftButton);
+    tick();
+    EXPECT_EQ(player("Position").toLongLong(), 0);
+    EXPECT_TRUE(heardSeek(0));
+
+    QTest::mouseClick(&the<toolkit::PictureBox>("Picture9"), Qt::LeftButton);
+    tick();
+    EXPECT_TRUE(heard([&] { return listener.lastChanged("LoopStatus") == "Track"; }));
+    set(QStringLiteral("LoopStatus"), QStringLiteral("None"));
+    EXPECT_FALSE(window->isRepeatOn());
+}
+
+TEST_F(MprisOnBus, OpensOnlyLocalMusicFiles)
+{
+    const QString file = QFileInfo(fixture("sweep.mp3")).absoluteFilePath();
+    ASSERT_TRUE(window->openAndPlay(file));
+    const QString refused[] = {
+        QStringLiteral("http://example.com/song.mp3"),
+        QStringLiteral("file://elsewhere") + file,
+        QUrl::fromLocalFile(QFileInfo(fixture("")).absolutePath()).toString(),
+        QUrl::fromLocalFile(QStringLiteral(__FILE__)).toString(),
+        QUrl::fromLocalFile(QStringLiteral("/no/such/song.mp3")).toString(),
+        QStringLiteral("not a uri at all"),
+    };
+    for (const QString& uri : refused) {
+        const QDBusMessage reply = ask("OpenUri", {uri});
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << uri.toStdString();
+        EXPECT_EQ(am1().fileName(), file) << uri.toStdString();
+    }
+}
+
+TEST_F(MprisOnBus, RaiseRestoresTheWindowAndQuitClosesIt)
+{
+    window->setWindowStateValue(toolkit::Minimized);
+    call(rootInterface, QStringLiteral("Raise"));
+    EXPECT_EQ(window->windowStateValue(), toolkit::Normal);
+    EXPECT_TRUE(window->isVisible());
+
+    call(rootInterface, QStringLiteral("Quit"));
+    settle();
+    EXPECT_FALSE(Forms::find<Mp3>());
+    EXPECT_TRUE(heard([&] { return !client.interface()->isServiceRegistered(service).value(); }));
+    window = nullptr;
+}
+
+TEST(MprisWithoutBus, ThePlayerWorksAndSaysOnceThatTheDesktopControlsAreOff)
+{
+    ASSERT_FALSE(QDBusConnection::sessionBus().isConnected());
+    for (int run = 0; run < 2; ++run) {
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(tunebox::startUp(fixture("sweep.mp3")));
+        const std::string said = testing::internal::GetCapturedStderr();
+        Mp3* window = Forms::find<Mp3>();
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->findChild<MediaPlayer*>(QStringLiteral("am1"))->playState(), 2);
+        EXPECT_FALSE(window->findChild<tunebox::Mpris*>());
+        const bool saysOff = said.find("media controls are off") != std::string::npos;
+        EXPECT_EQ(saysOff, run == 0) << said;
+        Forms::unload(window);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+}  // namespace
+
+#include "MprisTest.moc"
