@@ -72,7 +72,12 @@ void Control::applyGeometry()
 void Control::setShown(bool on)
 {
     shown = on;
-    setVisible(on);
+    applyShown();
+}
+
+void Control::applyShown()
+{
+    setVisible(shown);
 }
 
 QPointF Control::toEventUnits(QPointF pixels) const

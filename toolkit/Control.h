@@ -81,6 +81,8 @@ protected:
 
     // Re-reads the stored floats into the widget's pixel geometry.
     virtual void applyGeometry();
+    // Shows or hides the control as its Visible flag says.
+    virtual void applyShown();
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

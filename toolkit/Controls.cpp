@@ -90,30 +90,40 @@ void Label::setCaption(const QString& value)
 
 void Label::setAlignment(Align value)
 {
+    if (align == value)
+        return;
     align = value;
     update();
 }
 
 void Label::setOpaque(bool on)
 {
+    if (opaque == on)
+        return;
     opaque = on;
     update();
 }
 
 void Label::setBorder(bool on)
 {
+    if (border == on)
+        return;
     border = on;
     update();
 }
 
 void Label::setBackColor(int bgr)
 {
+    if (back == bgr)
+        return;
     back = bgr;
     update();
 }
 
 void Label::setForeColor(int bgr)
 {
+    if (fore == bgr)
+        return;
     fore = bgr;
     update();
 }

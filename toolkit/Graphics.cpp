@@ -1,34 +1,55 @@
 // Drawing of picture boxes, images, shapes and lines.
 #include "toolkit/Graphics.h"
 
+#include "toolkit/Look.h"
+
+#include "toolkit/Timer.h"
+
 #include <QPainter>
+#include <chrono>
 #include <cmath>
 
 namespace toolkit {
 
 // Picture box.
 
+namespace {
+
+// A frame is one tick of the system timer. A repaint asked for sooner after the last is held until
+// the frame ends; the slack lets the window's own tick, which comes once a frame, find the frame
+// over and carry what the pointer moved in between, instead of waking the program once more.
+constexpr std::chrono::nanoseconds framePeriod = systemTickPeriod;
+constexpr std::chrono::nanoseconds frameSlack = std::chrono::milliseconds(3);
+
+}  // namespace
+
 PictureBox::PictureBox(Container& container, const QString& name, int index, Scale scale)
     : Control(container, name, index, Layer::Windowed), ownScale(scale)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    frameTimer.setSingleShot(true);
+    frameTimer.setTimerType(Qt::PreciseTimer);
+    connect(&frameTimer, &QTimer::timeout, this, &PictureBox::flushFrame);
 }
 
 void PictureBox::setBackColor(int bgr)
 {
     back = bgr;
+    backgroundCache = QPixmap();
     update();
 }
 
 void PictureBox::setPicture(const QPixmap& value)
 {
     pixmap = value;
+    backgroundCache = QPixmap();
     update();
 }
 
 void PictureBox::setBorder(bool on)
 {
     border = on;
+    backgroundCache = QPixmap();
     update();
 }
 
@@ -55,16 +76,60 @@ QPixmap& PictureBox::canvas()
     return drawing;
 }
 
-void PictureBox::paintEvent(QPaintEvent*)
+void PictureBox::invalidate(const QRegion& area)
 {
-    QPainter painter(this);
-    if (!drawing.isNull()) {
-        painter.drawPixmap(0, 0, drawing);
-    } else {
-        painter.fillRect(rect(), back >= 0 ? colorFromBgr(back) : palette().color(QPalette::Window));
+    const QRegion seen = area & rect();
+    if (seen.isEmpty())
+        return;
+    pendingArea += seen;
+    if (frameTimer.isActive())
+        return;
+    const auto since = std::chrono::nanoseconds(sinceFrame.isValid() ? sinceFrame.nsecsElapsed() : framePeriod.count());
+    if (since >= framePeriod - frameSlack)
+        flushFrame();
+    else
+        frameTimer.start(std::chrono::ceil<std::chrono::milliseconds>(framePeriod + frameSlack - since));
+}
+
+void PictureBox::flushFrame()
+{
+    frameTimer.stop();
+    update(pendingArea);
+    pendingArea = QRegion();
+    sinceFrame.start();
+}
+
+void PictureBox::resizeEvent(QResizeEvent* event)
+{
+    backgroundCache = QPixmap();
+    Control::resizeEvent(event);
+}
+
+const QPixmap& PictureBox::background()
+{
+    const qreal ratio = devicePixelRatioF();
+    if (backgroundCache.isNull() || backgroundCache.size() != size() * ratio) {
+        backgroundCache = QPixmap(size() * ratio);
+        backgroundCache.setDevicePixelRatio(ratio);
+        backgroundCache.fill(back >= 0 ? colorFromBgr(back) : palette().color(QPalette::Window));
+        QPainter painter(&backgroundCache);
         const int inset = border ? 2 : 0;
         if (!pixmap.isNull())
             painter.drawPixmap(inset, inset, pixmap);
+    }
+    return backgroundCache;
+}
+
+void PictureBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, drawing.isNull() ? background() : drawing);
+    // Children are listed bottom first: the shape raised last is drawn last, on top.
+    for (QObject* child : children()) {
+        if (auto* shape = qobject_cast<Shape*>(child); shape && shape->isShown())
+            shape->drawOn(painter);
+        else if (auto* line = qobject_cast<Line*>(child); line && line->isShown())
+            line->drawOn(painter);
     }
     if (border) {
         painter.setPen(Qt::darkGray);
@@ -83,8 +148,28 @@ Image::Image(Container& container, const QString& name, int index) : Control(con
 void Image::setPicture(const QPixmap& value)
 {
     pixmap = value;
+    pending.clear();
+    pictureSize = value.size();
     sizeToPicture();
     update();
+}
+
+void Image::setPicture(const QString& name)
+{
+    pixmap = QPixmap();
+    pending = name;
+    pictureSize = toolkit::pictureSize(name);
+    sizeToPicture();
+    update();
+}
+
+const QPixmap& Image::pictureShown() const
+{
+    if (!pending.isEmpty()) {
+        pixmap = picture(pending);
+        pending.clear();
+    }
+    return pixmap;
 }
 
 void Image::setStretched(bool on)
@@ -102,20 +187,21 @@ void Image::setBorder(bool on)
 
 void Image::sizeToPicture()
 {
-    if (stretch || pixmap.isNull())
+    if (stretch || pictureSize.isEmpty())
         return;
     const double unitsPerPixel = 1.0 / pixelsPerUnit(container().scale());
-    place(left(), top(), pixmap.width() * unitsPerPixel, pixmap.height() * unitsPerPixel);
+    place(left(), top(), pictureSize.width() * unitsPerPixel, pictureSize.height() * unitsPerPixel);
 }
 
 void Image::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (!pixmap.isNull()) {
+    const QPixmap& shown = pictureShown();
+    if (!shown.isNull()) {
         if (stretch)
-            painter.drawPixmap(rect(), pixmap);
+            painter.drawPixmap(rect(), shown);
         else
-            painter.drawPixmap(0, 0, pixmap);
+            painter.drawPixmap(0, 0, shown);
     }
     if (border) {
         painter.setPen(Qt::black);
@@ -126,9 +212,11 @@ void Image::paintEvent(QPaintEvent*)
 // Shape.
 
 Shape::Shape(Container& container, const QString& name, int index, ShapeKind shapeKind)
-    : Control(container, name, index, Layer::Windowless), kind(shapeKind)
+    : Control(container, name, index, Layer::Windowless), box(dynamic_cast<PictureBox*>(&container)), kind(shapeKind)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (box)
+        hide();
 }
 
 void Shape::setFillColor(int bgr)
@@ -151,18 +239,37 @@ void Shape::setBorderColor(int bgr)
     redraw();
 }
 
+void Shape::applyGeometry()
+{
+    if (!box) {
+        Control::applyGeometry();
+        return;
+    }
+    const QRect before = geometry();
+    Control::applyGeometry();
+    if (isShown() && geometry() != before)
+        box->invalidate(QRegion(before) + geometry());
+}
+
+void Shape::applyShown()
+{
+    if (box)
+        box->invalidate(geometry());
+    else
+        Control::applyShown();
+}
+
 // The shape is drawn once into a picture and that picture is copied on every repaint: the puck and
 // the paddles move every tick, and an antialiased circle costs far more to draw than to copy.
-void Shape::paintEvent(QPaintEvent*)
+const QPixmap& Shape::picture(qreal ratio)
 {
-    const qreal ratio = devicePixelRatioF();
     if (drawn.isNull() || drawn.size() != size() * ratio) {
         drawn = QPixmap(size() * ratio);
         drawn.setDevicePixelRatio(ratio);
         drawn.fill(Qt::transparent);
         QPainter painter(&drawn);
         painter.setRenderHint(QPainter::Antialiasing, kind == ShapeKind::Oval || kind == ShapeKind::Circle);
-        QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QRectF area = QRectF(QPointF(0, 0), QSizeF(size())).adjusted(0.5, 0.5, -0.5, -0.5);
         if (kind == ShapeKind::Square || kind == ShapeKind::Circle) {
             const double side = std::min(area.width(), area.height());
             area = QRectF(area.center().x() - side / 2, area.center().y() - side / 2, side, side);
@@ -179,20 +286,39 @@ void Shape::paintEvent(QPaintEvent*)
             draw(colorFromBgr(back), Qt::NoPen);
         draw(filled ? QBrush(colorFromBgr(fill)) : QBrush(Qt::NoBrush), QPen(colorFromBgr(borderBgr), 1));
     }
-    QPainter(this).drawPixmap(0, 0, drawn);
+    return drawn;
+}
+
+void Shape::drawOn(QPainter& painter)
+{
+    if (!size().isEmpty())
+        painter.drawPixmap(geometry().topLeft(), picture(box ? box->devicePixelRatioF() : devicePixelRatioF()));
+}
+
+void Shape::paintEvent(QPaintEvent*)
+{
+    QPainter(this).drawPixmap(0, 0, picture(devicePixelRatioF()));
 }
 
 void Shape::redraw()
 {
     drawn = QPixmap();
-    update();
+    if (box) {
+        if (isShown())
+            box->invalidate(geometry());
+    } else {
+        update();
+    }
 }
 
 // Line.
 
-Line::Line(Container& container, const QString& name, int index) : Control(container, name, index, Layer::Windowless)
+Line::Line(Container& container, const QString& name, int index)
+    : Control(container, name, index, Layer::Windowless), box(dynamic_cast<PictureBox*>(&container))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (box)
+        hide();
 }
 
 void Line::setEnds(double x1, double y1, double x2, double y2)
@@ -201,8 +327,12 @@ void Line::setEnds(double x1, double y1, double x2, double y2)
     if (std::equal(next, next + 4, ends) && !geometry().isNull())
         return;
     std::copy(next, next + 4, ends);
+    const QRect before = geometry();
     applyGeometry();
-    update();
+    if (!box)
+        update();
+    else if (isShown())
+        box->invalidate(QRegion(before) + geometry());
 }
 
 void Line::setBorderWidth(int pixels)
@@ -214,7 +344,18 @@ void Line::setBorderWidth(int pixels)
 void Line::setBorderColor(int bgr)
 {
     colour = bgr;
-    update();
+    if (!box)
+        update();
+    else if (isShown())
+        box->invalidate(geometry());
+}
+
+void Line::applyShown()
+{
+    if (box)
+        box->invalidate(geometry());
+    else
+        Control::applyShown();
 }
 
 // The widget covers the line's bounding box, grown by the pen on every side.
@@ -232,12 +373,23 @@ void Line::applyGeometry()
 
 void Line::paintEvent(QPaintEvent*)
 {
+    QPainter painter(this);
+    draw(painter, geometry().topLeft() - container().origin());
+}
+
+void Line::drawOn(QPainter& painter)
+{
+    painter.save();
+    draw(painter, -container().origin());
+    painter.restore();
+}
+
+void Line::draw(QPainter& painter, QPoint offset)
+{
     const double ppu = pixelsPerUnit(container().scale());
-    const QPoint offset = geometry().topLeft() - container().origin();
     auto point = [&](float x, float y) {
         return QPoint(int(std::lround(x * ppu)), int(std::lround(y * ppu))) - offset;
     };
-    QPainter painter(this);
     QPen pen(colorFromBgr(colour), penWidth);
     pen.setCapStyle(Qt::FlatCap);
     painter.setPen(pen);

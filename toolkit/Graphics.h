@@ -1,10 +1,17 @@
 #pragma once
 // The drawing controls: picture box (a container with its own scale and a persistent canvas),
 // image, shape and line. Shapes and lines take no mouse input; what lies under them gets it.
+// Shapes and lines that lie in a picture box are drawn by the box in its own paint: they stay
+// controls with their names and properties, but no widget of theirs is ever shown or moved on screen.
 
 #include "toolkit/Control.h"
 
+#include <QElapsedTimer>
 #include <QPixmap>
+#include <QRegion>
+#include <QTimer>
+
+class QPainter;
 
 namespace toolkit {
 
@@ -33,15 +40,28 @@ public:
     QPixmap& canvas();
     void canvasChanged() { update(); }
 
+    // Asks for part of the box, in its pixels, to be shown anew. What lies outside the box is
+    // ignored, and however often this is asked, the box repaints at most once a frame.
+    void invalidate(const QRegion& area);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void flushFrame();
+    const QPixmap& background();
+
     Scale ownScale;
     int back = -1;
     QPixmap pixmap;
     QPixmap drawing;
+    // The colour, picture and border, drawn once in device pixels and copied on every repaint.
+    QPixmap backgroundCache;
     bool border = false;
+    QRegion pendingArea;
+    QTimer frameTimer;
+    QElapsedTimer sinceFrame;
 };
 
 class Image : public Control {
@@ -51,7 +71,10 @@ class Image : public Control {
 public:
     Image(Container& container, const QString& name, int index);
     void setPicture(const QPixmap& pixmap);
-    const QPixmap& pictureShown() const { return pixmap; }
+    // A picture of the resources by name: its size is read at once, its pixels when first needed,
+    // so the many images a window keeps hidden cost nothing until they are shown.
+    void setPicture(const QString& name);
+    const QPixmap& pictureShown() const;
     bool isStretched() const { return stretch; }
     // An unstretched image takes the size of its picture; a stretched one draws it to its own size.
     void setStretched(bool on);
@@ -63,7 +86,9 @@ protected:
 private:
     void sizeToPicture();
 
-    QPixmap pixmap;
+    mutable QPixmap pixmap;
+    mutable QString pending;
+    QSize pictureSize;
     bool stretch = false;
     bool border = false;
 };
@@ -96,13 +121,19 @@ public:
         opaque = on;
         redraw();
     }
+    // Draws the shape where it lies on the picture box that holds it.
+    void drawOn(QPainter& painter);
 
 protected:
+    void applyGeometry() override;
+    void applyShown() override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void redraw();
+    const QPixmap& picture(qreal ratio);
 
+    PictureBox* box;
     ShapeKind kind;
     QPixmap drawn;
     int fill = 0;
@@ -134,12 +165,18 @@ public:
     void setBorderWidth(int pixels);
     int borderColor() const { return colour; }
     void setBorderColor(int bgr);
+    // Draws the line on the picture box that holds it.
+    void drawOn(QPainter& painter);
 
 protected:
     void applyGeometry() override;
+    void applyShown() override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void draw(QPainter& painter, QPoint offset);
+
+    PictureBox* box;
     float ends[4] = {0, 0, 0, 0};
     int penWidth = 1;
     int colour = 0;

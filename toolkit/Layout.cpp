@@ -143,7 +143,7 @@ void applyLook(Control& control, const ControlRow& row)
         setPointer(control, row.pointer);
     if (auto* image = qobject_cast<Image*>(&control)) {
         if (row.picture)
-            image->setPicture(picture(text(row.picture)));
+            image->setPicture(text(row.picture));
         image->setStretched(row.flags & Stretched);
     }
     if (auto* box = qobject_cast<PictureBox*>(&control); box && (row.flags & AutoSize))

@@ -2,6 +2,7 @@
 #include "toolkit/Look.h"
 
 #include <QHash>
+#include <QImageReader>
 #include <cmath>
 
 namespace toolkit {
@@ -30,13 +31,27 @@ QFont makeFont(const FontChoice& asked)
     return font;
 }
 
+namespace {
+
+QString picturePath(const QString& name)
+{
+    return QStringLiteral(":/assets/pictures/%1.png").arg(name);
+}
+
+}  // namespace
+
 QPixmap picture(const QString& name)
 {
     static QHash<QString, QPixmap> cache;
     auto it = cache.find(name);
     if (it == cache.end())
-        it = cache.insert(name, QPixmap(QStringLiteral(":/assets/pictures/%1.png").arg(name)));
+        it = cache.insert(name, QPixmap(picturePath(name)));
     return *it;
+}
+
+QSize pictureSize(const QString& name)
+{
+    return QImageReader(picturePath(name)).size();
 }
 
 }  // namespace toolkit

@@ -39,5 +39,7 @@ QFont makeFont(const FontChoice& asked);
 // A picture of the resources, e.g. "char_mullo" for ":/assets/pictures/char_mullo.png"; a null
 // pixmap when there is none.
 QPixmap picture(const QString& name);
+// The size of that picture, read from its header without decoding it; empty when there is none.
+QSize pictureSize(const QString& name);
 
 }  // namespace toolkit

@@ -1,0 +1,124 @@
+// Drawing of the shapes and lines in a picture box: drawn by the box where they lie and in their
+// stacking order, repainted only where they can be seen and at most once a frame.
+#include "toolkit/Graphics.h"
+#include "../common/FormsFixture.h"
+#include "toolkit/Layout.h"
+
+#include <QElapsedTimer>
+#include <QPaintEvent>
+
+using namespace toolkit;
+
+namespace {
+
+constexpr char tableName[] = "Table";
+
+// clang-format off
+// Rows are in twips, 15 to a pixel: a box of 100 x 100 pixels measuring its inside in pixels, a ball
+// of 20 pixels at 10, 10 and a line 3 pixels wide across the box at 20.
+constexpr ControlRow tableRows[] = {
+    {.name = "Box",    .kind = Kind::PictureBox, .left = 150, .top = 150, .width = 1500, .height = 1500, .back = 0xFFFFFF, .flags = PixelScale},
+    {.name = "Ball",   .kind = Kind::Circle,     .left = 150, .top = 150, .width = 300,  .height = 300,  .fill = 0x0000FF, .flags = Filled, .in = "Box"},
+    {.name = "Middle", .kind = Kind::Line,       .left = 0,   .top = 300, .width = 1500, .height = 300,  .in = "Box", .borderWidth = 3},
+};
+// clang-format on
+
+class Table : public Form {
+public:
+    static constexpr const char* formName = tableName;
+    Table() : Form({.name = tableName, .caption = "Table", .scale = Scale::Pixels, .width = 3000, .height = 3000})
+    {
+        build(*this, tableRows);
+    }
+};
+
+// Counts the paint events of a widget and the area they cover.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
+class GraphicsTest : public FormsFixture {
+protected:
+    void SetUp() override
+    {
+        FormsFixture::SetUp();
+        table = &Forms::show<Table>();
+        box = &table->ctl<PictureBox>("Box");
+        ball = &table->ctl<Shape>("Ball");
+        waitFrame();
+    }
+
+    // Runs the event loop until every held repaint has been made.
+    static void waitFrame()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 40)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    QColor pixel(int x, int y) const { return box->grab().toImage().pixelColor(x, y); }
+
+    Table* table = nullptr;
+    PictureBox* box = nullptr;
+    Shape* ball = nullptr;
+};
+
+TEST_F(GraphicsTest, TheBoxDrawsItsShapesAndLinesInStackingOrderWhereTheyLie)
+{
+    EXPECT_FALSE(ball->isVisible()) << "no widget of the shape's own is shown";
+    EXPECT_TRUE(ball->property("Visible").toBool());
+    EXPECT_EQ(pixel(20, 15), QColor(Qt::red)) << "the shape is drawn by the box";
+    EXPECT_EQ(pixel(20, 20), QColor(Qt::red)) << "the shape, earlier in the table, lies over the line";
+    EXPECT_EQ(pixel(60, 20), QColor(Qt::black)) << "the line";
+    ball->setLeft(50);
+    EXPECT_EQ(pixel(20, 15), QColor(Qt::white)) << "the shape's old place is cleared";
+    EXPECT_EQ(pixel(60, 15), QColor(Qt::red));
+    ball->setShown(false);
+    EXPECT_EQ(pixel(60, 15), QColor(Qt::white)) << "a hidden shape is not drawn";
+}
+
+TEST_F(GraphicsTest, AShapeMovingOutsideTheBoxRepaintsNothing)
+{
+    ball->setTop(-30);
+    waitFrame();
+    PaintCounter counter(*box);
+    for (int left = 0; left < 50; ++left) {
+        ball->setLeft(left);
+        waitFrame();
+    }
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_FLOAT_EQ(ball->left(), 49.f) << "its place is kept all the same";
+    ball->setTop(-10);
+    waitFrame();
+    EXPECT_EQ(counter.paints, 1) << "partly inside, it is shown";
+}
+
+TEST_F(GraphicsTest, ManyMovesInOneFrameMakeOneRepaintOfTheirPlacesOnly)
+{
+    PaintCounter counter(*box);
+    for (int i = 0; i < 40; ++i) {
+        ball->setLeft(10 + i);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FLOAT_EQ(ball->left(), 49.f) << "the state is exact at once";
+    waitFrame();
+    EXPECT_LE(counter.paints, 3) << "40 moves within about two frames";
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_FALSE(counter.painted.contains(QPoint(90, 90))) << "only where the shape was and is";
+}
+
+}  // namespace
