@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""Rinkulo next to TuxPuck, Debian's air-hockey game, under one Xvfb with openbox: start-up to the
+mapped window, CPU idle (window open, no match), CPU in a match while the same pointer path sweeps
+each table (60 moves a second, paced against the clock and sent through XTest as a mouse would;
+xdotool clicks and types the way into each match), for the program and for the X server drawing
+it, and peak memory. The programs run in turn, interleaved over the rounds; the
+figures are medians. CPU is counted as the scheduler does, over every thread (/proc/PID/task/*/schedstat).
+Each round leaves screenshots of both matches in the output folder, and Rinkulo's is checked for the
+Stop button that only a running match shows.
+
+TuxPuck is installed with apt when missing; it is no dependency of the programs. Run on demand, on a
+quiet machine, never in CI.
+
+Usage: bench/game_vs_tuxpuck.py [--build build] [--rounds 3] [--seconds 20] [--idle 10] [--out DIR]
+"""
+
+import argparse
+import glob
+import math
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xlib  # noqa: E402
+
+TUXPUCK = "/usr/games/tuxpuck"
+MOVES_PER_SECOND = 60
+
+
+def ensure_tools():
+    wanted = {"tuxpuck": TUXPUCK, "xvfb": "/usr/bin/Xvfb", "openbox": "/usr/bin/openbox", "xdotool": "/usr/bin/xdotool"}
+    missing = [package for package, path in wanted.items() if not os.path.exists(path)]
+    if not missing:
+        return
+    sudo = [] if os.geteuid() == 0 else ["sudo"]
+    print("Installing: " + " ".join(missing), flush=True)
+    subprocess.run(sudo + ["apt-get", "update", "-qq"], check=True)
+    subprocess.run(sudo + ["apt-get", "install", "-y", "-qq", "--no-install-recommends"] + missing, check=True,
+                   env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+
+
+def stop(process):
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(3)
+    except subprocess.TimeoutExpired:  # SDL turns the signal into a quit event a match may not heed
+        process.kill()
+        process.wait()
+
+
+def cpu_seconds(pid):
+    total = 0
+    for path in glob.glob("/proc/%d/task/*/schedstat" % pid):
+        try:
+            with open(path) as f:
+                total += int(f.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            pass  # a thread that ended between listing and reading
+    return total / 1e9
+
+
+def peak_memory_mb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
+class Session:
+    """One Xvfb with openbox, and the programs started on it."""
+
+    def __init__(self, out):
+        self.out = out
+        self.display = ":%d" % next(n for n in range(91, 200) if not os.path.exists("/tmp/.X%d-lock" % n))
+        self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy", QT_QPA_PLATFORM="xcb")
+        self.env.pop("TOOLKIT_MANUAL_TIMERS", None)
+        self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                self.x = xlib.Display(self.display)
+                break
+            except RuntimeError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.05)
+        self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1.0)
+
+    def close(self):
+        self.x.close()
+        for p in (self.wm, self.xvfb):
+            p.terminate()
+            p.wait()
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env, check=True,
+                              capture_output=True, text=True).stdout
+
+    def window(self, name):
+        return self.xdotool("search", "--sync", "--onlyvisible", "--name", name).split()[0]
+
+    def origin(self, window):
+        """The top left of the window's inside, on the screen (xdotool counts a window manager's frame twice)."""
+        info = subprocess.run(["xwininfo", "-id", window], env=self.env, check=True, capture_output=True,
+                              text=True).stdout
+        values = dict(line.strip().split(":", 1) for line in info.splitlines() if "Absolute upper-left" in line)
+        return int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
+
+    def click(self, window, x, y):
+        ox, oy = self.origin(window)
+        self.xdotool("mousemove", ox + x, oy + y, "sleep", 0.15, "mousedown", 1, "sleep", 0.1, "mouseup", 1)
+        time.sleep(0.4)
+
+    def launch(self, argv, cwd):
+        self.x.watch_maps()
+        started = time.monotonic()
+        process = subprocess.Popen(argv, cwd=cwd, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        mapped = self.x.wait_for_map(20)
+        if mapped is None:
+            raise RuntimeError("%s mapped no window" % argv[0])
+        return process, (mapped - started) * 1000
+
+    def cpu(self, pid, seconds, action=None):
+        """Percent of a core used by the program and by the X server over the seconds, or over the action."""
+        program0, server0, t0 = cpu_seconds(pid), cpu_seconds(self.xvfb.pid), time.monotonic()
+        if action:
+            action()
+        else:
+            time.sleep(seconds)
+        elapsed = time.monotonic() - t0
+        return (100 * (cpu_seconds(pid) - program0) / elapsed, 100 * (cpu_seconds(self.xvfb.pid) - server0) / elapsed)
+
+    def sweep(self, table, seconds):
+        """The same path over any table: two slow sines over the player's half, (x, y, w, h) on screen."""
+        x, y, w, h = table
+        start = time.monotonic()
+        for k in range(int(seconds * MOVES_PER_SECOND)):
+            t = k / MOVES_PER_SECOND
+            u = 0.5 + 0.42 * math.sin(2 * math.pi * 0.37 * t)
+            v = 0.5 + 0.42 * math.sin(2 * math.pi * 0.53 * t + 1.0)
+            time.sleep(max(0.0, start + t - time.monotonic()))
+            self.x.move_pointer(round(x + u * w), round(y + v * h))
+
+
+def run_tuxpuck(s, rnd, seconds, idle):
+    process, startup = s.launch([TUXPUCK], cwd="/tmp")
+    window = s.window("^TuxPuck")
+    time.sleep(8)  # the title zooms in and takes clicks only once it stands
+    s.click(window, 320, 240)  # past the title to the main menu
+    time.sleep(3)
+    idle_cpu = s.cpu(process.pid, idle)
+    s.xdotool("key", "--window", window, "Return")  # Play Match
+    time.sleep(1)
+    s.xdotool("key", "--window", window, "Return")  # against Tux
+    time.sleep(3)
+    ox, oy = s.origin(window)
+    table = (ox + 100, oy + 330, 440, 130)  # the near half of the table in its 640 x 480 window
+    play_cpu = s.cpu(process.pid, seconds, lambda: s.sweep(table, seconds))
+    shot = os.path.join(s.out, "tuxpuck_round%d.png" % rnd)
+    s.x.grab().save(shot)
+    memory = peak_memory_mb(process.pid)
+    stop(process)
+    return {"startup": startup, "idle": idle_cpu, "play": play_cpu, "memory": memory, "shot": shot}
+
+
+RINK_FIELD = (0xC4, 0xF2, 0xF6)
+STOP_GREEN = (0x80, 0xFF, 0x80)
+
+
+def run_rinkulo(s, rnd, seconds, idle, build):
+    process, startup = s.launch([os.path.join(build, "rinkulo")], cwd=build)
+    game = s.window("^Rinkulo")
+    time.sleep(2)
+    idle_cpu = s.cpu(process.pid, idle)
+    # Places in the form's pixels; the form starts below the menu bar, the table 8 pixels lower.
+    ox, oy = s.origin(game)
+    shot = s.x.grab()
+    table_top = next(y for y in range(oy, oy + 100) if shot.pixel(ox + 100, y) == RINK_FIELD)
+    menu = table_top - 8 - oy
+    s.click(game, 60, menu + 452)  # Login
+    login = s.window("^Login As")
+    s.xdotool("type", "--window", login, "Bench")
+    s.click(login, 222, 160)  # the chef's picture
+    s.click(login, 250, 245)  # Apply
+    s.click(login, 250, 245)  # Close
+    time.sleep(0.5)
+    s.click(game, 288, menu + 168 + 4 * 15 + 7)  # nine games, so no result window comes mid-run
+    s.click(game, 60, menu + 452)  # Start
+    time.sleep(1)
+    table = (ox + 32, table_top + 385 // 2, 233, 385 // 2)
+    play_cpu = s.cpu(process.pid, seconds, lambda: s.sweep(table, seconds))
+    shot = s.x.grab()
+    path = os.path.join(s.out, "rinkulo_round%d.png" % rnd)
+    shot.save(path)
+    in_match = sum(shot.pixel(ox + 60 + dx, oy + menu + 452 + dy) == STOP_GREEN
+                   for dx in range(-10, 11) for dy in range(-4, 5)) > 20
+    memory = peak_memory_mb(process.pid)
+    stop(process)
+    return {"startup": startup, "idle": idle_cpu, "play": play_cpu, "memory": memory, "shot": path,
+            "in_match": in_match}
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--build", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build"))
+    ap.add_argument("--rounds", type=int, default=3)
+    ap.add_argument("--seconds", type=float, default=20)
+    ap.add_argument("--idle", type=float, default=10)
+    ap.add_argument("--out", default="/tmp/game_vs_tuxpuck")
+    args = ap.parse_args()
+    ensure_tools()
+    build = os.path.abspath(args.build)
+    if not os.path.exists(os.path.join(build, "rinkulo")):
+        sys.exit("no %s/rinkulo: build the project first" % build)
+    shutil.rmtree(args.out, ignore_errors=True)
+    os.makedirs(args.out)
+
+    results = {"Rinkulo": [], "TuxPuck": []}
+    s = Session(args.out)
+    try:
+        for rnd in range(1, args.rounds + 1):
+            results["Rinkulo"].append(run_rinkulo(s, rnd, args.seconds, args.idle, build))
+            results["TuxPuck"].append(run_tuxpuck(s, rnd, args.seconds, args.idle))
+            r, t = results["Rinkulo"][-1], results["TuxPuck"][-1]
+            print("round %d: Rinkulo play %.2f%% + X %.2f%%, idle %.2f%%, start %.0f ms, %.1f MB%s; "
+                  "TuxPuck play %.2f%% + X %.2f%%, idle %.2f%%, start %.0f ms, %.1f MB"
+                  % (rnd, r["play"][0], r["play"][1], r["idle"][0], r["startup"], r["memory"],
+                     "" if r["in_match"] else " (NOT IN A MATCH)", t["play"][0], t["play"][1], t["idle"][0],
+                     t["startup"], t["memory"]), flush=True)
+    finally:
+        s.close()
+
+    def median(name, pick):
+        return statistics.median(pick(r) for r in results[name])
+
+    rows = [
+        ("CPU in a match, the program (% of a core)", lambda r: r["play"][0], 1.5),
+        ("CPU in a match, the X server (% of a core)", lambda r: r["play"][1], 1.5),
+        ("CPU idle, the program (% of a core)", lambda r: r["idle"][0], 1.0),
+        ("CPU idle, the X server (% of a core)", lambda r: r["idle"][1], None),
+        ("start-up to the mapped window (ms)", lambda r: r["startup"], 2.0),
+        ("peak memory (MB)", lambda r: r["memory"], None),
+    ]
+    memory_goal_mb = 32
+    print("\nmedians of %d round(s), %g s of play each; screenshots in %s" % (args.rounds, args.seconds, args.out))
+    print("%-44s %9s %9s %7s  %s" % ("figure", "Rinkulo", "TuxPuck", "ratio", "goal"))
+    for label, pick, goal in rows:
+        ours, theirs = median("Rinkulo", pick), median("TuxPuck", pick)
+        ratio = ours / theirs if theirs > 0 else float("inf")
+        target = "<= %.1fx" % goal if goal else "<= %d MB" % memory_goal_mb if "memory" in label else ""
+        print("%-44s %9.2f %9.2f %6.2fx  %s" % (label, ours, theirs, ratio, target))
+    print("%-44s %9s" % ("Rinkulo in a match in every round", all(r["in_match"] for r in results["Rinkulo"])))
+
+
+if __name__ == "__main__":
+    main()
