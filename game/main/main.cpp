@@ -4,6 +4,10 @@
 
 int main(int argc, char* argv[])
 {
+    // The game repaints a few small shapes every frame. Sent through the X connection they cost less
+    // than through a shared-memory image, which waits for the server's answer before every paint.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     return toolkit::runProgram(app, rinkulo::startUp);
 }
