@@ -126,7 +126,8 @@ class Session:
         mapped = self.x.wait_for_map(20)
         if mapped is None:
             raise RuntimeError("%s mapped no window" % argv[0])
-        return process, (mapped - started) * 1000
+        # The CPU time spent until then is the steadier figure on a busy machine.
+        return process, ((mapped - started) * 1000, cpu_seconds(process.pid) * 1000)
 
     def cpu(self, pid, seconds, action=None):
         """Percent of a core used by the program and by the X server over the seconds, or over the action."""
@@ -232,9 +233,9 @@ def main():
             r, t = results["Rinkulo"][-1], results["TuxPuck"][-1]
             print("round %d: Rinkulo play %.2f%% + X %.2f%%, idle %.2f%%, start %.0f ms, %.1f MB%s; "
                   "TuxPuck play %.2f%% + X %.2f%%, idle %.2f%%, start %.0f ms, %.1f MB"
-                  % (rnd, r["play"][0], r["play"][1], r["idle"][0], r["startup"], r["memory"],
+                  % (rnd, r["play"][0], r["play"][1], r["idle"][0], r["startup"][0], r["memory"],
                      "" if r["in_match"] else " (NOT IN A MATCH)", t["play"][0], t["play"][1], t["idle"][0],
-                     t["startup"], t["memory"]), flush=True)
+                     t["startup"][0], t["memory"]), flush=True)
     finally:
         s.close()
 
@@ -246,7 +247,8 @@ def main():
         ("CPU in a match, the X server (% of a core)", lambda r: r["play"][1], 1.5),
         ("CPU idle, the program (% of a core)", lambda r: r["idle"][0], 1.0),
         ("CPU idle, the X server (% of a core)", lambda r: r["idle"][1], None),
-        ("start-up to the mapped window (ms)", lambda r: r["startup"], 2.0),
+        ("start-up to the mapped window (ms)", lambda r: r["startup"][0], 2.0),
+        ("CPU time until the window is mapped (ms)", lambda r: r["startup"][1], 2.0),
         ("peak memory (MB)", lambda r: r["memory"], None),
     ]
     memory_goal_mb = 32

@@ -43,13 +43,14 @@ public:
     // Asks for part of the box, in its pixels, to be shown anew. What lies outside the box is
     // ignored, and however often this is asked, the box repaints at most once a frame.
     void invalidate(const QRegion& area);
+    // Schedules what is held for the next frame at once (a benchmark measuring each tick's drawing).
+    void flushFrame();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void flushFrame();
     const QPixmap& background();
 
     Scale ownScale;
