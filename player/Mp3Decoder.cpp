@@ -202,10 +202,13 @@ std::unique_ptr<AudioDecoder> openMp3Decoder(const std::string& path, std::int64
         return nullptr;
     }
 
-    long accurate = 0;
+    // An encoder's Info/Xing header with its LAME extension gives the stream's length; libmpg123 shows it
+    // by knowing the encoder delay. (A CBR stream's length, estimated from the file's size, is "accurate"
+    // too, but proves nothing about the file's end.)
+    long encoderDelay = -1;
     double unused = 0.0;
     const bool headerAccurate =
-        mpg123_getstate(handle.get(), MPG123_ACCURATE, &accurate, &unused) == MPG123_OK && accurate != 0;
+        mpg123_getstate(handle.get(), MPG123_ENC_DELAY, &encoderDelay, &unused) == MPG123_OK && encoderDelay >= 0;
     const std::int64_t headerLength = mpg123_length(handle.get());
     // The most a stream of this many bytes can hold; a header that promises more is not believed.
     const auto plausible = std::int64_t(double(fileBytes) * 8.0 / minBitsPerSecond * double(rate)) + rate;

@@ -30,6 +30,9 @@ for rate in 8000 48000; do
   encode "$work/tone$rate.wav" "$out/tone$((rate / 1000))k.mp3" b=64k
 done
 
+# CBR with no Info header: its length is estimated from the file's size and must still be counted.
+encode "$work/sweep.wav" "$out/cbr-noinfo.mp3" b=32k write_xing=0
+
 # VBR: with the encoder's Xing header, without it, and with a Xing frame count that is a lie.
 sox -n -r 44100 -c 2 -b 16 "$work/vbr.wav" synth 2.5 sine 300:3000 sine 500:900 vol 0.5
 encode "$work/vbr.wav" "$work/vbr-xing.mp3" "$vbr"

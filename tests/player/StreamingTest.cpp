@@ -118,9 +118,9 @@ TEST_P(MpegStreamTest, PlaysEveryFrameAndKnowsItsLengthToTheFrame)
 INSTANTIATE_TEST_SUITE_P(Fixtures, MpegStreamTest,
                          ::testing::Values(StreamCase{"sweep.mp3", true}, StreamCase{"mono22k.mp3", true},
                                            StreamCase{"tone8k.mp3", true}, StreamCase{"tone48k.mp3", true},
-                                           StreamCase{"vbr-noxing.mp3", true}, StreamCase{"vbr-lying.mp3", true},
-                                           StreamCase{"free48k.mp3", true}, StreamCase{"concat.mp3", true},
-                                           StreamCase{"mixed-rate.mp3", false}),
+                                           StreamCase{"vbr-noxing.mp3", true}, StreamCase{"cbr-noinfo.mp3", true},
+                                           StreamCase{"vbr-lying.mp3", true}, StreamCase{"free48k.mp3", true},
+                                           StreamCase{"concat.mp3", true}, StreamCase{"mixed-rate.mp3", false}),
                          [](const auto& info) {
                              std::string name = info.param.file;
                              for (char& c : name)
