@@ -2,6 +2,7 @@
 // The player's media component `am1`: the file, play, pause, stop, position, duration, volume, balance
 // and the repeat hooks, as calls that report failure and as the Qt properties a test inspects.
 
+#include "player/Media.h"
 #include "player/PlaybackEngine.h"
 
 #include <QObject>
@@ -12,7 +13,7 @@
 
 namespace tunebox {
 
-class MediaPlayer : public QObject {
+class MediaPlayer : public QObject, public Media {
     Q_OBJECT
     Q_PROPERTY(QString FileName READ fileName WRITE writeFileName)
     Q_PROPERTY(double CurrentPosition READ positionOrZero WRITE writeCurrentPosition)
@@ -28,6 +29,10 @@ public:
     // Balance in hundredths of a decibel taken off the other channel; at the ends that channel is silent.
     static constexpr int minBalance = -5000;
     static constexpr int maxBalance = 5000;
+    // The volume bar runs from 0 (quietest) to volumeSpan (full level); its readout shows percent.
+    static constexpr int volumeSpan = maxVolume - minVolume;
+    static constexpr int volumeFromBar(int bar) { return minVolume + bar; }
+    static constexpr int volumePercent(int bar) { return bar * 100 / volumeSpan; }
 
     explicit MediaPlayer(QObject* parent = nullptr);
     ~MediaPlayer() override;
@@ -35,30 +40,30 @@ public:
     // The loaded file, or "" when none is. A file that cannot be opened leaves the loaded one as it was;
     // a new one replaces it, stopped at its start.
     QString fileName() const;
-    bool setFileName(const QString& path);
+    bool setFileName(const QString& path) override;
     // Why the last file was refused.
     QString lastError() const { return lastError_; }
 
     // Play resumes a pause or starts from the position (from the start once the file has played out);
     // stop returns the position to 0; Run plays the file again only once it has played to its end.
-    Q_INVOKABLE bool play();
-    Q_INVOKABLE bool pause();
-    Q_INVOKABLE bool stop();
-    Q_INVOKABLE bool run();
+    Q_INVOKABLE bool play() override;
+    Q_INVOKABLE bool pause() override;
+    Q_INVOKABLE bool stop() override;
+    Q_INVOKABLE bool run() override;
 
     // Seconds. A position written below 0 or past the end is taken as 0 or as the end.
-    std::optional<double> currentPosition() const;
-    bool setCurrentPosition(double seconds);
-    std::optional<double> duration() const;
+    std::optional<double> currentPosition() const override;
+    bool setCurrentPosition(double seconds) override;
+    std::optional<double> duration() const override;
     // False while the exact length of a long MP3 is still being counted; Duration is an estimate then.
     bool durationIsExact() const { return engine_->lengthIsExact(); }
     // What the repeat test compares with the duration: the position.
-    std::optional<double> repeatTestValue() const;
+    std::optional<double> repeatTestValue() const override;
 
     int volume() const { return volume_; }
-    bool setVolume(int hundredthsDb);
+    bool setVolume(int hundredthsDb) override;
     int balance() const { return balance_; }
-    bool setBalance(int hundredthsDb);
+    bool setBalance(int hundredthsDb) override;
 
     // 0 stopped, 1 paused, 2 playing.
     int playState() const;

@@ -6,7 +6,6 @@
 #include "player/WindowUtil.h"
 
 #include <QAbstractButton>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,26 +37,6 @@ const QSize closeBoxSize(16, 14);
 
 const QString musicFilter = QStringLiteral("Music(*.mp3;*.wav)|*.mp3;*.wav");
 constexpr double seekStepSeconds = 5;
-
-// The component itself, as the handlers see it.
-class Am1Media final : public Media {
-public:
-    explicit Am1Media(MediaPlayer& player) : player(player) { }
-    bool play() override { return player.play(); }
-    bool pause() override { return player.pause(); }
-    bool stop() override { return player.stop(); }
-    bool run() override { return player.run(); }
-    std::optional<double> currentPosition() override { return player.currentPosition(); }
-    bool setCurrentPosition(double seconds) override { return player.setCurrentPosition(seconds); }
-    std::optional<double> duration() override { return player.duration(); }
-    std::optional<double> repeatTestValue() override { return player.repeatTestValue(); }
-    bool setFileName(const QString& path) override { return player.setFileName(path); }
-    bool setVolume(int value) override { return player.setVolume(value); }
-    bool setBalance(int value) override { return player.setBalance(value); }
-
-private:
-    MediaPlayer& player;
-};
 
 // The close box of the drawn title bar: a small raised button with a cross.
 class CloseBox final : public QAbstractButton {
@@ -93,43 +72,6 @@ bool buildMp3(Form& form)
 
 }  // namespace
 
-// The Open dialog.
-
-OpenDialog::OpenDialog(QWidget* owner) : QObject(owner), owner(owner)
-{
-    setObjectName(QStringLiteral("Cd1"));
-}
-
-QStringList OpenDialog::nameFilters(const QString& filter)
-{
-    QStringList entries;
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i];
-        // The description may already name its patterns, as in "Music(*.mp3;*.wav)".
-        if (const qsizetype paren = description.indexOf(QLatin1Char('(')); paren > 0)
-            description.truncate(paren);
-        const QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        entries << QStringLiteral("%1 (%2)").arg(description.trimmed(), patterns.join(QLatin1Char(' ')));
-    }
-    return entries;
-}
-
-void OpenDialog::ShowOpen()
-{
-    QFileDialog dialog(owner);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    // Without a window system there is no native dialog to show; Qt's own can be driven by a test.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-    const QStringList entries = nameFilters(filterText);
-    if (!entries.isEmpty())
-        dialog.setNameFilters(entries);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        chosen = dialog.selectedFiles().constFirst();
-}
-
 // The window.
 
 Mp3::Mp3()
@@ -137,8 +79,7 @@ Mp3::Mp3()
       HScroll1(ctl<HScrollBar>("HScroll1")), HScroll2(ctl<HScrollBar>("HScroll2")),
       Picture1(ctl<PictureBox>("Picture1")), Picture11(ctl<PictureBox>("Picture11")),
       Picture9(ctl<PictureBox>("Picture9")), Timer1(ctl<FormTimer>("Timer1")), Timer2(ctl<FormTimer>("Timer2")),
-      am1(new MediaPlayer(this)), Cd1(new OpenDialog(this)), closeBox(new CloseBox(this)),
-      am1Calls(std::make_unique<Am1Media>(*am1)), media(am1Calls.get())
+      am1(new MediaPlayer(this)), Cd1(new OpenDialog(this)), closeBox(new CloseBox(this)), media(am1)
 {
     closeBox->move(width() - drawnFrame.right() - 2 - closeBoxSize.width(),
                    drawnFrame.left() + (captionHeight - closeBoxSize.height()) / 2);
@@ -177,7 +118,7 @@ void Mp3::connectHandlers()
 
 void Mp3::useMedia(Media* standIn)
 {
-    media = standIn ? standIn : am1Calls.get();
+    media = standIn ? standIn : am1;
 }
 
 void Mp3::Form_Load()
@@ -335,13 +276,12 @@ void Mp3::Picture9_Click()
     repeatOn = !repeatOn;
 }
 
-// Volume: 0 to 2500 on the bar, sent as -2500 (quietest) to 0, shown as 0 to 100.
 void Mp3::sendVolume()
 {
     const int value = HScroll1.value();
-    if (!media->setVolume(std::int16_t(value - 2500)))
+    if (!media->setVolume(std::int16_t(MediaPlayer::volumeFromBar(value))))
         return;
-    Label2.setCaption(QString::number(value / 25));
+    Label2.setCaption(QString::number(MediaPlayer::volumePercent(value)));
 }
 
 void Mp3::HScroll1_Change()

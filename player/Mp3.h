@@ -3,6 +3,8 @@
 // other windows and is dragged by its red background. Its handlers drive the media component `am1`
 // and the Open dialog `Cd1`; position and duration are always asked of the component.
 
+#include "player/Media.h"
+#include "player/OpenDialog.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Form.h"
 #include "toolkit/Graphics.h"
@@ -22,50 +24,6 @@ class QAbstractButton;
 namespace tunebox {
 
 class MediaPlayer;
-
-// What the handlers ask of the media component, every call reporting failure. The window passes the
-// calls to `am1`; a test may stand in for it to see exactly what is asked.
-class Media {
-public:
-    virtual ~Media() = default;
-    virtual bool play() = 0;
-    virtual bool pause() = 0;
-    virtual bool stop() = 0;
-    virtual bool run() = 0;
-    virtual std::optional<double> currentPosition() = 0;
-    virtual bool setCurrentPosition(double seconds) = 0;
-    virtual std::optional<double> duration() = 0;
-    virtual std::optional<double> repeatTestValue() = 0;
-    virtual bool setFileName(const QString& path) = 0;
-    virtual bool setVolume(int value) = 0;
-    virtual bool setBalance(int value) = 0;
-};
-
-// The Open dialog `Cd1`. Filter is written as "description|patterns" pairs with patterns separated
-// by ';'; FileName keeps the last path chosen, "" until one is.
-class OpenDialog : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QString Filter READ filter WRITE setFilter)
-    Q_PROPERTY(QString FileName READ fileName)
-
-public:
-    explicit OpenDialog(QWidget* owner);
-    QString filter() const { return filterText; }
-    void setFilter(const QString& value) { filterText = value; }
-    QString fileName() const { return chosen; }
-    // Shows the dialog, modal, and returns once it is closed.
-    Q_INVOKABLE void ShowOpen();
-
-    // The dialog's entries for a filter string: "Music(*.mp3;*.wav)|*.mp3;*.wav" gives
-    // "Music (*.mp3 *.wav)".
-    static QStringList nameFilters(const QString& filter);
-
-private:
-    QWidget* owner;
-    QString filterText;
-    QString chosen;
-};
-
 std::span<const toolkit::ControlRow> mp3Controls();
 
 class Mp3 : public toolkit::Form {
@@ -150,7 +108,6 @@ private:
     OpenDialog* Cd1;
     QAbstractButton* closeBox;
 
-    std::unique_ptr<Media> am1Calls;
     Media* media;
 
     bool repeatOn = false;

@@ -36,10 +36,10 @@ public:
     bool pause() override { return record(QStringLiteral("pause")); }
     bool stop() override { return record(QStringLiteral("stop")); }
     bool run() override { return record(QStringLiteral("run")); }
-    std::optional<double> currentPosition() override { return fails ? std::nullopt : position; }
+    std::optional<double> currentPosition() const override { return fails ? std::nullopt : position; }
     bool setCurrentPosition(double seconds) override { return record(QStringLiteral("position %1").arg(seconds)); }
-    std::optional<double> duration() override { return fails ? std::nullopt : length; }
-    std::optional<double> repeatTestValue() override { return currentPosition(); }
+    std::optional<double> duration() const override { return fails ? std::nullopt : length; }
+    std::optional<double> repeatTestValue() const override { return currentPosition(); }
     bool setFileName(const QString& path) override { return record(QStringLiteral("file ") + path); }
     bool setVolume(int value) override { return record(QStringLiteral("volume %1").arg(value)); }
     bool setBalance(int value) override { return record(QStringLiteral("balance %1").arg(value)); }

@@ -1,0 +1,44 @@
+// The Open dialog: Qt's file dialog, given the control's filter string.
+#include "player/OpenDialog.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+
+namespace tunebox {
+
+OpenDialog::OpenDialog(QWidget* owner) : QObject(owner), owner(owner)
+{
+    setObjectName(QStringLiteral("Cd1"));
+}
+
+QStringList OpenDialog::nameFilters(const QString& filter)
+{
+    QStringList entries;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        // The description may already name its patterns, as in "Music(*.mp3;*.wav)".
+        if (const qsizetype paren = description.indexOf(QLatin1Char('(')); paren > 0)
+            description.truncate(paren);
+        const QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        entries << QStringLiteral("%1 (%2)").arg(description.trimmed(), patterns.join(QLatin1Char(' ')));
+    }
+    return entries;
+}
+
+void OpenDialog::ShowOpen()
+{
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // Without a window system there is no native dialog to show; Qt's own can be driven by a test.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const QStringList entries = nameFilters(filterText);
+    if (!entries.isEmpty())
+        dialog.setNameFilters(entries);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        chosen = dialog.selectedFiles().constFirst();
+}
+
+}  // namespace tunebox
