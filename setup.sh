@@ -13,6 +13,7 @@ packages=(
   xvfb xdotool x11-utils
   dbus  # dbus-run-session: a private session bus for the player's media-controls test (QtDBus comes with qt6-base-dev)
   espeak-ng sox
+  clang libclang-rt-14-dev
   mpv mpg123
   desktop-file-utils appstream lintian dpkg-dev
 )
@@ -32,4 +33,5 @@ fi
 build_dir="${1:-build}"
 shift || true
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@"
-cmake --build "$build_dir" -j"$(nproc)"
+# SETUP_TARGETS limits the build to some targets (the sanitizer builds that need only a few).
+cmake --build "$build_dir" -j"$(nproc)" ${SETUP_TARGETS:+--target $SETUP_TARGETS}

@@ -1,0 +1,9 @@
+// libFuzzer target: the WAV decoder's chunk check, open, decode and seek.
+#include "fuzz/DecoderFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return tunebox::fuzz::decodeInput(data, size, [](const std::string& path, std::int64_t bytes, std::string& error) {
+        return tunebox::openWavDecoder(path, bytes, error);
+    });
+}
