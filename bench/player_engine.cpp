@@ -172,8 +172,9 @@ int main(int argc, char** argv)
         const ChildRun mpv =
             runChild({"mpv", "--no-config", "--really-quiet", "--no-video", "--ao=null", "--ao-null-untimed", file});
         const ChildRun mpg123 = runChild({"mpg123", "-q", "-t", file});
-        std::printf("  %-10s %12.0f %12.0f %12.0f\n", name, ours, mpv.ok ? mpv.cpuMs : -1.0,
-                    mpg123.ok ? mpg123.cpuMs : -1.0);
+        // mpg123 reads no WAV: its column is empty there.
+        std::printf("  %-10s %12.0f %12.0f %12s\n", name, ours, mpv.ok ? mpv.cpuMs : -1.0,
+                    mpg123.ok ? std::to_string(int(mpg123.cpuMs)).c_str() : "-");
     }
 
     std::printf("\nPeak memory of a process that loads, plays, seeks to 59:00 and plays on, MB\n");

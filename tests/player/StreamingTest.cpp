@@ -192,4 +192,22 @@ TEST(WavRefusalTest, ImpossibleOrCutWavsAreRefusedAtOnceAndTheLoadedFileStays)
     EXPECT_EQ(player.duration(), 4.0);
 }
 
+TEST(SilentDeviceTest, WithADriverThatCannotOpenFilesStillLoadPositionAndPlay)
+{
+    toolkit::closeAudio();
+    qputenv("SDL_AUDIODRIVER", "no-such-driver");
+    {
+        ASSERT_TRUE(toolkit::openAudio());
+        MediaPlayer player;
+        ASSERT_TRUE(player.setFileName(fixture("sweep.mp3"))) << player.lastError().toStdString();
+        ASSERT_TRUE(player.setCurrentPosition(1.5));
+        EXPECT_EQ(player.currentPosition(), 1.5);
+        ASSERT_TRUE(player.play());
+        EXPECT_TRUE(waitFor([&] { return player.currentPosition() > 1.55; }));
+    }
+    toolkit::closeAudio();
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    ASSERT_TRUE(toolkit::openAudio());
+}
+
 }  // namespace
