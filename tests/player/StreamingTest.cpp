@@ -87,8 +87,9 @@ TEST_P(MpegStreamTest, PlaysEveryFrameAndKnowsItsLengthToTheFrame)
 
     std::optional<double> duration;
     std::optional<double> endPosition;
-    // Slow enough that a busy machine never leaves the callback without decoded frames.
-    const auto samples = recordDevice(dir.filePath("out.raw"), 10, [&] {
+    // About real time, so that even a busy machine or a sanitizer build never leaves the callback without
+    // decoded frames: a gap of silence in the middle would count as frames played.
+    const auto samples = recordDevice(dir.filePath("out.raw"), 20, [&] {
         MediaPlayer player;
         ASSERT_TRUE(player.setFileName(file)) << player.lastError().toStdString();
         if (GetParam().exactAtOnce) {
