@@ -32,8 +32,7 @@ int decodeInput(const std::uint8_t* data, std::size_t size, Open open)
         return 0;
     std::vector<std::int16_t> buffer(std::size_t(AudioDecoder::maxReadFrames) * maxFileChannels);
     auto decode = [&](int reads) {
-        for (int i = 0; i < reads && decoder->read(buffer.data(), AudioDecoder::maxReadFrames) > 0; ++i) {
-        }
+        for (int i = 0; i < reads && decoder->read(buffer.data(), AudioDecoder::maxReadFrames) > 0; ++i) { }
     };
     decode(256);
     decoder->seek(decoder->lengthFrames() / 2);

@@ -40,10 +40,10 @@ public:
     bool pause() override { return record(QStringLiteral("pause")); }
     bool stop() override { return record(QStringLiteral("stop")); }
     bool run() override { return record(QStringLiteral("run")); }
-    std::optional<double> currentPosition() override { return 42.0; }
+    std::optional<double> currentPosition() const override { return 42.0; }
     bool setCurrentPosition(double seconds) override { return record(QStringLiteral("position %1").arg(seconds)); }
-    std::optional<double> duration() override { return 180.0; }
-    std::optional<double> repeatTestValue() override { return 0.0; }
+    std::optional<double> duration() const override { return 180.0; }
+    std::optional<double> repeatTestValue() const override { return 0.0; }
     bool setFileName(const QString& path) override { return record(QStringLiteral("file ") + path); }
     bool setVolume(int value) override { return record(QStringLiteral("volume %1").arg(value)); }
     bool setBalance(int value) override { return record(QStringLiteral("balance %1").arg(value)); }
