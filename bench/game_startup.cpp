@@ -1,6 +1,8 @@
 // Start-up to the shown game window, idle CPU with the game's tick running, and the tick's pacing.
 // A plain program rather than a Google Benchmark: each figure is one measurement of a whole run.
+// Usage: game_startup [seconds] [--keep-audio-device]
 #include "game/Form1.h"
+#include "game/Module1.h"
 #include "game/app.h"
 #include "toolkit/Program.h"
 
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <unistd.h>
 
 namespace {
@@ -28,16 +31,26 @@ double msSinceProcessStart()
     return (uptime - startTicks / double(sysconf(_SC_CLK_TCK))) * 1000.0;
 }
 
-// CPU time of every thread of the process as the scheduler counts it, in seconds.
-double scheduledSeconds()
+// CPU time of each thread of the process as the scheduler counts it, in seconds, by thread id.
+std::map<std::string, double> scheduledSeconds()
 {
-    double total = 0;
+    std::map<std::string, double> threads;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         std::ifstream stat(task.path() / "schedstat");
         double ns = 0;
         if (stat >> ns)
-            total += ns / 1e9;
+            threads[task.path().filename().string()] = ns / 1e9;
     }
+    return threads;
+}
+
+// CPU time since `before`, thread by thread: a thread that ended meanwhile (the audio device's, closed
+// while the game is idle) must not take its earlier time out of the sum.
+double scheduledSecondsSince(const std::map<std::string, double>& before)
+{
+    double total = 0;
+    for (const auto& [id, seconds] : scheduledSeconds())
+        total += seconds - (before.count(id) ? before.at(id) : 0.0);
     return total;
 }
 
@@ -61,6 +74,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     toolkit::prepareLook();
     rinkulo::startUp();
+    // For comparison: the audio device held open for the whole run, as before it was released when idle.
+    if (argc > 2 && std::string(argv[2]) == "--keep-audio-device")
+        rinkulo::releaseAudioWhenIdle(std::chrono::hours(24));
     auto* form = toolkit::Forms::find<rinkulo::Form1>();
     while (!form->windowHandle() || !form->windowHandle()->isExposed())
         app.processEvents(QEventLoop::AllEvents, 5);
@@ -82,13 +98,13 @@ int main(int argc, char* argv[])
         last = now;
         ++ticks;
     });
-    const double cpuBefore = scheduledSeconds();
+    const auto cpuBefore = scheduledSeconds();
     QElapsedTimer wall;
     wall.start();
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     app.exec();
     const double wallSeconds = double(wall.elapsed()) / 1000.0;
-    const double cpu = scheduledSeconds() - cpuBefore;
+    const double cpu = scheduledSecondsSince(cpuBefore);
     std::printf("idle with the tick running: %.2f %% of a core over %.1f s\n", 100.0 * cpu / wallSeconds, wallSeconds);
     std::printf("tick pacing: %.2f ticks per second, longest gap %.1f ms\n", double(ticks) / wallSeconds, worstGapMs);
     std::printf("peak resident memory: %.1f MB\n", double(residentKb()) / 1024.0);
