@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <SDL.h>
 #include <SDL_mixer.h>
 #include <cmath>
 #include <condition_variable>
@@ -26,6 +27,9 @@ constexpr int cueChannel = 0;
 constexpr int beepChannel = 1;
 // A sounds folder holds a few dozen cues; this only bounds the walk of a folder that went wrong.
 constexpr int indexLimit = 4096;
+// Only WAV files of a cue's size are loaded ahead; anything else in the folder is loaded when asked for,
+// so a stray large file costs nothing until then.
+constexpr qint64 eagerLimitBytes = 8 << 20;
 
 struct ChunkFree {
     void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
@@ -199,6 +203,7 @@ private:
     enum class Load { Waiting, Loaded, Failed };
     struct Cue {
         QString path;
+        bool eager = false;  // loaded ahead rather than when asked for
         Load state = Load::Waiting;
         ChunkPtr chunk;
     };
@@ -217,10 +222,15 @@ private:
             folders_ = cueSearchFolders();
             indexed_ = false;
             ++generation_;
+            wake_.notify_all();
         }
         if (!started_) {
             started_ = true;
-            worker_ = std::thread([this] { run(); });
+            worker_ = std::thread([this] {
+                run();
+                // SDL keeps its error text in memory of each thread that calls it; this thread is not SDL's own.
+                SDL_TLSCleanup();
+            });
         }
     }
 
@@ -260,7 +270,7 @@ private:
     bool hasWaitingCue() const
     {
         for (const auto& [key, cue] : cues_)
-            if (cue.state == Load::Waiting)
+            if (cue.eager && cue.state == Load::Waiting)
                 return true;
         return false;
     }
@@ -315,8 +325,13 @@ private:
         if (generation != generation_)
             return;
         cues_.clear();
-        for (auto& [key, path] : found)
-            cues_[key].path = path;
+        for (auto& [key, path] : found) {
+            const QFileInfo file(path);
+            Cue& cue = cues_[key];
+            cue.path = path;
+            cue.eager =
+                file.suffix().compare(QLatin1String("wav"), Qt::CaseInsensitive) == 0 && file.size() <= eagerLimitBytes;
+        }
         indexed_ = true;
     }
 
@@ -374,7 +389,7 @@ private:
             next = &cue;
         } else {
             for (auto& [key, cue] : cues_)
-                if (cue.state == Load::Waiting) {
+                if (cue.eager && cue.state == Load::Waiting) {
                     next = &cue;
                     break;
                 }
