@@ -32,13 +32,22 @@ add_custom_command(OUTPUT ${icon_outputs}
 add_custom_target(desktop_icons ALL DEPENDS ${icon_outputs})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
-# Debian's own documents every package carries.
+# Manual pages and Debian's own documents every package carries, compressed as Debian wants them.
 set(package_doc ${CMAKE_INSTALL_DATADIR}/doc/rinkulo)
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.Debian.gz
-  COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/dist/changelog > ${CMAKE_BINARY_DIR}/changelog.Debian.gz
-  DEPENDS dist/changelog)
-add_custom_target(package_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.Debian.gz)
-install(FILES dist/copyright ${CMAKE_BINARY_DIR}/changelog.Debian.gz DESTINATION ${package_doc})
+set(compressed_docs)
+foreach(doc rinkulo.6 tunebox.1 changelog)
+  set(compressed ${CMAKE_BINARY_DIR}/dist/${doc}.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/dist
+    COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/dist/${doc} > ${compressed}
+    DEPENDS dist/${doc})
+  list(APPEND compressed_docs ${compressed})
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS ${compressed_docs})
+install(FILES ${CMAKE_BINARY_DIR}/dist/rinkulo.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_BINARY_DIR}/dist/tunebox.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES dist/copyright DESTINATION ${package_doc})
+install(FILES ${CMAKE_BINARY_DIR}/dist/changelog.gz DESTINATION ${package_doc} RENAME changelog.Debian.gz)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME rinkulo)

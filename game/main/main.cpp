@@ -9,5 +9,7 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
+    // Names the installed launcher, so the desktop shows its icon and name for the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.Rinkulo"));
     return toolkit::runProgram(app, rinkulo::startUp);
 }

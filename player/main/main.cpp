@@ -5,6 +5,8 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // Names the installed launcher, so the desktop shows its icon and name for the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.Tunebox"));
     const std::optional<QString> file = tunebox::fileArgument(QApplication::arguments());
     return toolkit::runProgram(app, [&file] {
         if (file)
