@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts a program:
+# Installs what building and running needs, builds the two programs (not the tests or benchmarks),
+# and starts one:
 #   ./run.sh                    the game, Rinkulo
 #   ./run.sh tunebox            the music player, Tunebox
 #   ./run.sh screenshots DIR    renders each open window of both programs to DIR/*.png, offscreen

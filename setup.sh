@@ -1,22 +1,73 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (only the missing ones), then configures and builds.
-# Usage: ./setup.sh [build-dir] [extra cmake args...]
+#
+#   ./setup.sh [build-dir [cmake args...]]          what building and running the two programs needs;
+#                                                   builds only the two programs
+#   ./setup.sh --tests [build-dir [cmake args...]]  also the test, benchmark and CI tools; builds
+#                                                   everything (tests and benchmarks too)
+#   ./setup.sh [--tests] --packages-only            installs and stops
+#
+# Cmake args given here come after the ones chosen above, so they win (-DBUILD_BENCHMARKS=OFF...).
+# SETUP_TARGETS="a b" builds only those targets (the sanitizer and fuzz builds that need only a few).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  libsdl2-dev libsdl2-mixer-dev libmpg123-dev libsndfile1-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-comic-neue fonts-liberation2
-  xvfb xdotool x11-utils
-  dbus  # dbus-run-session: a private session bus for the player's media-controls test (QtDBus comes with qt6-base-dev)
-  espeak-ng sox
-  clang libclang-rt-14-dev
-  mpv mpg123
-  desktop-file-utils appstream lintian dpkg-dev
+# One package a line, each with what needs it, so that a new tool is a one-line change.
+# Build and run: compiler, build tools, every library the code includes, and the fonts the forms use.
+run_packages=(
+  build-essential    # compiler and linker
+  cmake
+  ninja-build
+  pkg-config         # finds SDL2_mixer
+  qt6-base-dev       # Qt Widgets and its tools (moc, rcc)
+  qt6-base-dev-tools
+  qt6-qpa-plugins    # the xcb and offscreen platforms the windows open on
+  libgl-dev          # Qt's CMake package asks for OpenGL headers
+  libsdl2-dev        # SDL.h: the shared audio device
+  libsdl2-mixer-dev  # SDL_mixer.h: cues and the player's playback
+  libmpg123-dev      # mpg123.h: the player's MP3 decoding
+  libsndfile1-dev    # sndfile.h: the player's WAV decoding
+  fonts-comic-neue   # the game's forms
+  fonts-liberation2  # the player's and the dialogs' text
 )
+
+# Tests, benchmarks, the scripts in tools/ and CI's checks.
+test_packages=(
+  googletest         # GoogleTest and GoogleMock sources
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev   # bench/
+  clang-format       # tools/check_format.sh
+  xvfb               # real windows under a window manager (tools/, by hand)
+  xdotool
+  x11-utils
+  openbox
+  espeak-ng          # tools/make_sounds.sh
+  sox                # tools/make_sounds.sh, fixtures, bench/player_playback
+  mpv                # fixtures, bench/player_playback
+  mpg123             # bench/player_playback
+  desktop-file-utils # install checks: the desktop entries
+  appstream          # install checks: the AppStream metadata
+  lintian            # install checks: the .deb
+  dpkg-dev
+  dbus               # dbus-run-session: a private session bus for the player's media-controls test
+  clang              # the decoders' libFuzzer targets (./test.sh fuzz)
+  libclang-rt-14-dev
+)
+
+with_tests=false
+packages_only=false
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --tests) with_tests=true ;;
+    --packages-only) packages_only=true ;;
+    *) break ;;
+  esac
+  shift
+done
+
+packages=("${run_packages[@]}")
+$with_tests && packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,9 +80,20 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+$packages_only && exit 0
 
 build_dir="${1:-build}"
 shift || true
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@"
-# SETUP_TARGETS limits the build to some targets (the sanitizer builds that need only a few).
-cmake --build "$build_dir" -j"$(nproc)" ${SETUP_TARGETS:+--target $SETUP_TARGETS}
+if $with_tests; then
+  parts=(-DBUILD_TESTING=ON -DBUILD_BENCHMARKS=ON)
+  targets=(all)
+else
+  # Only what running needs, whatever else the build has (install pieces, tools).
+  parts=(-DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF)
+  targets=(rinkulo tunebox sounds_beside_executables)
+fi
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${parts[@]}" "$@"
+if [ -n "${SETUP_TARGETS:-}" ]; then
+  read -r -a targets <<< "$SETUP_TARGETS"
+fi
+cmake --build "$build_dir" -j"$(nproc)" --target "${targets[@]}"

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs the whole test suite headless (offscreen Qt, SDL's dummy
-# audio driver). "./test.sh sanitize" builds and runs it with AddressSanitizer and
-# UndefinedBehaviorSanitizer instead, failing on any report; "./test.sh tsan" the player's tests with
-# ThreadSanitizer; "./test.sh fuzz [seconds]" runs each decoder's libFuzzer target (60 s by default).
+# Installs what is missing (the test tools too), builds everything (programs, tests, benchmarks) and
+# runs the whole test suite headless (offscreen Qt, SDL's dummy audio driver), then the source checks.
+#   ./test.sh                 that
+#   ./test.sh sanitize        the suite built with AddressSanitizer and UndefinedBehaviorSanitizer
+#                             instead, failing on any report
+#   ./test.sh tsan            the player's tests with ThreadSanitizer
+#   ./test.sh fuzz [seconds]  each decoder's libFuzzer target (60 s by default)
+# A new kind of run is one more case below; its tools go into setup.sh's test_packages.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -13,39 +17,48 @@ export SDL_AUDIODRIVER=dummy
 # library this project cannot fix.
 asan_options="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
 
-if [ "${1:-}" = fuzz ]; then
-  seconds="${2:-60}"
-  CC=clang CXX=clang++ SETUP_TARGETS="fuzz_mp3 fuzz_wav" \
-    ./setup.sh build-fuzz -DFUZZ=ON -DBUILD_BENCHMARKS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  export ASAN_OPTIONS="$asan_options:detect_leaks=1"
-  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-  for format in mp3 wav; do
-    # New inputs go to a scratch folder; the seeds in the repository stay as they are.
-    scratch=$(mktemp -d)
-    build-fuzz/fuzz_$format -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
-      "$scratch" fuzz/corpus/$format
-    rm -rf "$scratch"
-  done
-  exit 0
-fi
-
-if [ "${1:-}" = tsan ]; then
-  build_dir=build-tsan
-  SETUP_TARGETS=player_tests ./setup.sh "$build_dir" -DTSAN=ON -DBUILD_BENCHMARKS=OFF
-  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
-  ctest --test-dir "$build_dir" --output-on-failure -R player_tests
-  exit 0
-fi
-
-if [ "${1:-}" = sanitize ]; then
-  build_dir=build-sanitize
-  ./setup.sh "$build_dir" -DSANITIZE=ON -DBUILD_BENCHMARKS=OFF
-  export ASAN_OPTIONS="$asan_options"
-  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-else
-  build_dir=build
-  ./setup.sh "$build_dir"
-fi
+mode="${1:-plain}"
+case "$mode" in
+  plain)
+    build_dir=build
+    ./setup.sh --tests "$build_dir"
+    ;;
+  sanitize)
+    build_dir=build-sanitize
+    ./setup.sh --tests "$build_dir" -DSANITIZE=ON -DBUILD_BENCHMARKS=OFF
+    export ASAN_OPTIONS="$asan_options"
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+    ;;
+  tsan)
+    build_dir=build-tsan
+    SETUP_TARGETS=player_tests ./setup.sh --tests "$build_dir" -DTSAN=ON -DBUILD_BENCHMARKS=OFF
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
+    ctest --test-dir "$build_dir" --output-on-failure -R player_tests
+    exit 0
+    ;;
+  fuzz)
+    seconds="${2:-60}"
+    CC=clang CXX=clang++ SETUP_TARGETS="fuzz_mp3 fuzz_wav" \
+      ./setup.sh --tests build-fuzz -DFUZZ=ON -DBUILD_BENCHMARKS=OFF -DCMAKE_C_COMPILER=clang \
+      -DCMAKE_CXX_COMPILER=clang++
+    export ASAN_OPTIONS="$asan_options:detect_leaks=1"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+    for format in mp3 wav; do
+      # New inputs go to a scratch folder; the seeds in the repository stay as they are.
+      scratch=$(mktemp -d)
+      build-fuzz/fuzz_$format -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+        "$scratch" fuzz/corpus/$format
+      rm -rf "$scratch"
+    done
+    exit 0
+    ;;
+  *) echo "usage: $0 [sanitize | tsan | fuzz [seconds]]" >&2; exit 2 ;;
+esac
 
 ctest --test-dir "$build_dir" --output-on-failure
+
+# Checks of the sources themselves; they need no build, so one run of them is enough.
+if [ "$mode" = plain ]; then
+  tools/check_format.sh
+fi
