@@ -2,14 +2,13 @@
 // thin adapter over the physics core, the player's paddle, the opponent choice and the colours.
 #include "game/Form1.h"
 
+#include "game/Colours.h"
 #include "game/Form1Layout.h"
 #include "game/Module1.h"
 #include "game/Win.h"
 #include "game/frmAbout.h"
 #include "game/frmLogin.h"
 #include "game/loose.h"
-
-#include <cstring>
 
 namespace rinkulo {
 
@@ -42,37 +41,6 @@ int captionNumber(const QString& caption)
     return value;
 }
 
-struct ColourChoice {
-    const char* entry;
-    int colour;
-    int text = 0;
-};
-
-// clang-format off
-constexpr ColourChoice backgrounds[] = {
-    {"Black", 0x000000, 0xFFFFFF}, {"Blue", 0xFF0000, 0xFFFFFF}, {"Green", 0x00FF00, 0}, {"Light Yellow", 0x80FFFF, 0},
-    {"Red", 0x0000FF, 0},          {"White", 0xFFFFFF, 0},       {"Yellow", 0x00FFFF, 0},
-};
-// The paddle's "Black" is a very dark grey and its "Orange" lighter than the puck's.
-constexpr ColourChoice paddleColours[] = {
-    {"Red", 0x0000FF}, {"Orange", 0x80C0FF}, {"Yellow", 0x00FFFF}, {"Grey", 0xC0C0C0}, {"Black", 0x0C0C0C},
-    {"Blue", 0xFF0000}, {"Green", 0x00FF00},
-};
-constexpr ColourChoice puckColours[] = {
-    {"Black", 0x000000}, {"Blue", 0xFF0000}, {"Green", 0x00FF00}, {"Grey", 0xC0C0C0}, {"Orange", 0x0080FF},
-    {"Red", 0x0000FF},   {"White", 0xFFFFFF}, {"Yellow", 0x00FFFF},
-};
-// clang-format on
-
-template <std::size_t N>
-const ColourChoice* findColour(const ColourChoice (&table)[N], const QString& text)
-{
-    for (const ColourChoice& choice : table)
-        if (text == QLatin1String(choice.entry))
-            return &choice;
-    return nullptr;
-}
-
 bool buildForm1(Form& form)
 {
     const std::vector<ControlRow> controls = form1Controls();
@@ -93,16 +61,21 @@ Form1::Form1()
       Combo3(ctl<ComboBox>("Combo3")), Combo4(ctl<ComboBox>("Combo4")), Timer1(ctl<FormTimer>("Timer1")),
       Help(ctl<MenuItem>("Help")), Names(ctl<MenuItem>("Names")), Gameset(ctl<MenuItem>("Gameset"))
 {
+    checkRoster();
     for (Image* image : findChildren<Image*>())
         pictures.insert(image->objectName(), image);
     QStringList entries;
     for (const Character& who : roster())
         entries << QString::fromLatin1(who.entry);
     Combo2.setEntries(entries, true);
-    // The colour lists open on the names of the colours the window is drawn with, none selected.
-    Combo1.comboBox()->setEditText(QStringLiteral("Light Yellow"));
-    Combo3.comboBox()->setEditText(QStringLiteral("Red"));
-    Combo4.comboBox()->setEditText(QStringLiteral("Grey"));
+    // The colour tables are written in their lists' order. The lists open on the names of the
+    // colours the window is drawn with, none selected.
+    Combo1.setEntries(entriesOf(backgroundColours()), false);
+    Combo3.setEntries(entriesOf(paddleColours()), false);
+    Combo4.setEntries(entriesOf(puckColours()), false);
+    Combo1.comboBox()->setEditText(nameOf(backgroundColours(), backColor()));
+    Combo3.comboBox()->setEditText(nameOf(paddleColours(), paddle1.fillColor()));
+    Combo4.comboBox()->setEditText(nameOf(puckColours(), puck.fillColor()));
     connectHandlers();
 }
 
@@ -150,6 +123,23 @@ bool Form1::isPictureShown(const PictureRef& ref) const
     return image && image->isShown();
 }
 
+// What the other windows do to this one.
+
+QString Form1::nickname() const
+{
+    return cheese.caption();
+}
+
+void Form1::setNickname(const QString& name)
+{
+    cheese.setCaption(name);
+}
+
+bool Form1::shows(const Character& character, Side side) const
+{
+    return isPictureShown(pictureOf(character, side));
+}
+
 void Form1::showPlayer(const Character& chosen)
 {
     for (const Character& who : roster())
@@ -159,6 +149,59 @@ void Form1::showPlayer(const Character& chosen)
     shown->setShown(true);
     shown->setLeft(playerSpotLeftCm);
     shown->setTop(playerSpotTopCm);
+}
+
+void Form1::readyAfterLogin()
+{
+    startme.setShown(true);
+    entername.setShown(false);
+    Stopme.setShown(false);
+    List1.setOn(true);
+    Names.setChecked(false);
+    Help.setOn(true);
+}
+
+void Form1::freezeForResult(Side loser)
+{
+    startme.setOn(false);
+    Names.setOn(true);
+    Picture1.setOn(false);
+    List1.setOn(true);
+    Combo2.setOn(true);
+    Timer1.setEnabled(false);
+    Image* flameShown = picture(flame);
+    flameShown->setShown(true);
+    flameShown->setLeft(playerSpotLeftCm);
+    flameShown->setTop(loser == Side::Player ? playerSpotTopCm : opponentSpotTopCm);
+}
+
+// The flame stays where the result put it until an opponent is chosen or the match starts.
+void Form1::resetAfterResult()
+{
+    Scorered.setCaption(QStringLiteral("0"));
+    Scoreblue.setCaption(QStringLiteral("0"));
+    entername.setShown(false);
+    startme.setShown(true);
+    startme.setOn(true);
+    Computer.setShown(false);
+    Combo2.setShown(true);
+}
+
+void Form1::freezeForAbout()
+{
+    Timer1.setEnabled(false);
+}
+
+void Form1::readyAfterAbout()
+{
+    offerStart();
+    Picture1.setOn(false);
+}
+
+void Form1::offerStart()
+{
+    startme.setShown(true);
+    Stopme.setShown(false);
 }
 
 // Window events.
@@ -172,12 +215,12 @@ void Form1::Form_Load()
     setOuterWidth(4710);
     setOuterHeight(foldedHeight);
     no.setCaption(List1.text());
-    Computer.setCaption(QStringLiteral("Mullo"));
+    Computer.setCaption(QString::fromLatin1(defaultOpponent().opponentCaption()));
     Computer.setShown(false);
     picture(flame)->setShown(false);
-    Image* mullo = picture(characterByEntry("Mullo")->opponent);
-    mullo->setLeft(opponentSpotLeftCm);
-    mullo->setTop(opponentSpotTopCm);
+    Image* opponent = picture(defaultOpponent().opponent);
+    opponent->setLeft(opponentSpotLeftCm);
+    opponent->setTop(opponentSpotTopCm);
 }
 
 void Form1::Form_Activate()
@@ -281,11 +324,14 @@ void Form1::startme_Click()
     Names.setChecked(false);
     picture(flame)->setShown(false);
     Combo2.setOn(false);
-    const Character& chef = *characterByEntry("Chef");
-    const Character& lumeno = *characterByEntry("Lumeno");
-    if ((isPictureShown(lumeno.player) && isPictureShown(chef.opponent))
-        || (isPictureShown(chef.player) && isPictureShown(lumeno.opponent)))
-        PlaySoundFile("sounds\\Chef vs Lumeno.wav");
+    for (const Rivalry& pair : rivalries()) {
+        if (pair.atStart
+            && ((shows(pair.other, Side::Player) && shows(pair.one, Side::Opponent))
+                || (shows(pair.one, Side::Player) && shows(pair.other, Side::Opponent)))) {
+            PlaySoundFile(pair.cue);
+            break;
+        }
+    }
 }
 
 void Form1::Stopme_Click()
@@ -298,8 +344,7 @@ void Form1::Stopme_Click()
     Names.setOn(true);
     List1.setOn(true);
     rink::stop(rinkTable);
-    startme.setShown(true);
-    Stopme.setShown(false);
+    offerStart();
     Computer.setShown(false);
     Combo2.setShown(true);
 }
@@ -338,8 +383,7 @@ void Form1::Timer1_Timer()
     else if (outcome.goal == rink::Goal::Computer)
         Scoreblue.setCaption(QString::number(input.computerScore + 1));
     if (outcome.matchEnd != rink::MatchEnd::None) {
-        startme.setShown(true);
-        Stopme.setShown(false);
+        offerStart();
         if (outcome.matchEnd == rink::MatchEnd::PlayerWon)
             Forms::show<Win>();
         else
@@ -347,14 +391,11 @@ void Form1::Timer1_Timer()
     }
 }
 
-// The player's paddle follows the pointer, its corner 120 twips up and left of it; without
-// "Paddle Free" its top stops at the centre line.
+// The player's paddle follows the pointer.
 void Form1::Picture1_MouseMove(int, int, float x, float y)
 {
-    constexpr float pointerOffset = 120;
-    const float top =
-        Free.value() == 1 ? float(double(y) - pointerOffset) : rink::max(float(double(y) - pointerOffset), Line1.y1());
-    paddle1.place(float(double(x) - pointerOffset), top, paddle1.width_(), paddle1.height_());
+    const rink::Shape at = rink::playerPaddleAt(x, y, Line1.y1(), Free.value() == 1);
+    paddle1.place(at.left, at.top, paddle1.width_(), paddle1.height_());
 }
 
 void Form1::Free_Click()
@@ -380,21 +421,17 @@ void Form1::Combo2_Click()
     const Character* chosen = characterByEntry(text.constData());
     if (!chosen)
         return;
-    Computer.setCaption(QString::fromLatin1(chosen->caption));
+    Computer.setCaption(QString::fromLatin1(chosen->opponentCaption()));
     cpu.setValue(chosen->skill);
 
-    const bool playerIsLumeno = isPictureShown(characterByEntry("Lumeno")->player);
-    const bool playerIsDravok = isPictureShown(characterByEntry("Dravok")->player);
-    const bool playerIsChef = isPictureShown(characterByEntry("Chef")->player);
     const char* cue = chosen->opponentCue;
-    if (std::strcmp(chosen->entry, "Dravok") == 0 && playerIsLumeno)
-        cue = "sounds\\Dravok vs Lumeno.wav";
-    else if (std::strcmp(chosen->entry, "Lumeno") == 0 && playerIsDravok)
-        cue = "sounds\\Dravok vs Lumeno.wav";
-    else if (std::strcmp(chosen->entry, "Lumeno") == 0 && playerIsChef)
-        cue = "sounds\\Chef vs Lumeno.wav";
-    else if (std::strcmp(chosen->entry, "Chef") == 0 && playerIsLumeno)
-        cue = "sounds\\Chef vs Lumeno.wav";
+    for (const Rivalry& pair : rivalries()) {
+        const Character* rival = &pair.one == chosen ? &pair.other : &pair.other == chosen ? &pair.one : nullptr;
+        if (rival && shows(*rival, Side::Player)) {
+            cue = pair.cue;
+            break;
+        }
+    }
     if (cue)
         PlaySoundFile(cue);
 
@@ -425,7 +462,7 @@ void Form1::Tubric_Click(int)
 // the table, the scoreboard, the lists and the buttons keep their own colours.
 void Form1::Combo1_Click()
 {
-    const ColourChoice* choice = findColour(backgrounds, Combo1.text());
+    const ColourChoice* choice = findColour(backgroundColours(), Combo1.text());
     if (!choice)
         return;
     setBackColor(choice->colour);
@@ -440,13 +477,13 @@ void Form1::Combo1_Click()
 
 void Form1::Combo3_Click()
 {
-    if (const ColourChoice* choice = findColour(paddleColours, Combo3.text()))
+    if (const ColourChoice* choice = findColour(paddleColours(), Combo3.text()))
         paddle1.setFillColor(choice->colour);
 }
 
 void Form1::Combo4_Click()
 {
-    if (const ColourChoice* choice = findColour(puckColours, Combo4.text()))
+    if (const ColourChoice* choice = findColour(puckColours(), Combo4.text()))
         puck.setFillColor(choice->colour);
 }
 

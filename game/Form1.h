@@ -29,8 +29,27 @@ public:
     // The picture of a character role on this window, e.g. {"Mullo", 4}.
     toolkit::Image* picture(const PictureRef& ref) const;
     bool isPictureShown(const PictureRef& ref) const;
+
+    // What the other windows of the game read from this one and do to it. Each step of the match
+    // flow they take lives here, once, with its writes in the order the flow gives them; no other
+    // window names a control of this one.
+    QString nickname() const;
+    // The login window copies the name into the scoreboard as it is typed.
+    void setNickname(const QString& name);
+    // Whether the character's picture of that side is shown on the board.
+    bool shows(const Character& character, Side side) const;
     // Shows the character's player picture at the player spot and hides the other player pictures.
     void showPlayer(const Character& character);
+    // Close of the login window with a character chosen: Start is offered.
+    void readyAfterLogin();
+    // Load of a result window: the tick stops, the table is locked and the flame marks the loser.
+    void freezeForResult(Side loser);
+    // Close and Unload of a result window: scores back to 0 and Start offered again.
+    void resetAfterResult();
+    // Load of the About window: the tick stops where it is.
+    void freezeForAbout();
+    // OK of the About window: the frozen match is not resumed; Start begins a new one.
+    void readyAfterAbout();
     // The physics state of the table, for the windows and tests that look at the match.
     rink::Table& table() { return rinkTable; }
 
@@ -60,6 +79,8 @@ public:
 
 private:
     void connectHandlers();
+    // Start takes the place of Stop.
+    void offerStart();
     // Ends the program as Exit does: every window of the game is unloaded, this one first.
     void unloadAll();
 

@@ -61,9 +61,9 @@ constexpr ControlRow rows[] = {
     {.name = "Stopme",    .kind = Kind::Button,    .left = 480,  .top = 6600, .width = 855,  .height = 375, .caption = "Stop", .font = comic(12), .back = 0x80FF80, .tip = "Stop's the Game", .flags = Hidden},
     {.name = "Combo2",    .kind = Kind::ComboList, .left = 2160, .top = 6960, .width = 1815, .height = 345, .font = comic(8.25), .back = listOrange, .tip = "Select Your opponent", .flags = Sorted},
     {.name = "Sound",     .kind = Kind::CheckBox,  .left = 120,  .top = 7200, .width = 255,  .height = 255, .back = 0x00FFFF},
-    {.name = "Combo1",    .kind = Kind::ComboEdit, .left = 240,  .top = 8040, .width = 1335, .height = 315, .caption = "Black|Blue|Green|Light Yellow|Red|White|Yellow", .back = listOrange, .tip = "Background Colour", .flags = Sorted},
-    {.name = "Combo3",    .kind = Kind::ComboEdit, .left = 2040, .top = 8040, .width = 975,  .height = 315, .caption = "Red|Orange|Yellow|Grey|Black|Blue|Green", .back = listOrange, .tip = "Select a Colour for your Paddle"},
-    {.name = "Combo4",    .kind = Kind::ComboEdit, .left = 3480, .top = 8040, .width = 975,  .height = 315, .caption = "Black|Blue|Green|Grey|Orange|Red|White|Yellow", .back = listOrange, .tip = "Select a Colour for the Puck", .flags = Sorted},
+    {.name = "Combo1",    .kind = Kind::ComboEdit, .left = 240,  .top = 8040, .width = 1335, .height = 315, .back = listOrange, .tip = "Background Colour", .flags = Sorted},
+    {.name = "Combo3",    .kind = Kind::ComboEdit, .left = 2040, .top = 8040, .width = 975,  .height = 315, .back = listOrange, .tip = "Select a Colour for your Paddle"},
+    {.name = "Combo4",    .kind = Kind::ComboEdit, .left = 3480, .top = 8040, .width = 975,  .height = 315, .back = listOrange, .tip = "Select a Colour for the Puck", .flags = Sorted},
     {.name = "Free",      .kind = Kind::CheckBox,  .left = 240,  .top = 8760, .width = 255,  .height = 255, .caption = "Paddle Free", .back = windowYellow},
     {.name = "Timer1",    .kind = Kind::Timer, .interval = 1},
 };
@@ -78,20 +78,6 @@ constexpr MenuRow menuRows[] = {
     {"About", "Help", "About"},
 };
 // clang-format on
-
-void addPicture(std::vector<ControlRow>& out, const PictureRef& ref, const Character& who, Spot at, const char* tip)
-{
-    out.push_back({.name = ref.name,
-                   .kind = Kind::Image,
-                   .index = ref.index,
-                   .left = at.left,
-                   .top = at.top,
-                   .width = who.width,
-                   .height = who.height,
-                   .tip = tip,
-                   .flags = Hidden | (who.stretched ? Stretched : 0u),
-                   .picture = who.image});
-}
 
 }  // namespace
 
@@ -119,8 +105,9 @@ std::vector<ControlRow> form1Controls()
                    .picture = "char_mullo2"});
     for (const Character& who : roster()) {
         if (who.player)
-            addPicture(all, who.player, who, who.gamePlayer, who.playerTooltipOnGame ? who.tooltip : nullptr);
-        addPicture(all, who.opponent, who, who.gameOpponent, who.tooltip);
+            all.push_back(
+                pictureRow(who, who.player, who.gamePlayer, who.playerTooltipOnGame ? who.tooltip : nullptr, Hidden));
+        all.push_back(pictureRow(who, who.opponent, who.gameOpponent, who.tooltip, Hidden));
     }
     all.insert(all.end(), std::begin(rows), std::end(rows));
     return all;

@@ -1,15 +1,11 @@
-// The result windows' shared handlers. Everything they read or change outside themselves is a
-// control of the game window, looked up when needed: the game window may already be closing when a
-// result window is unloaded at the program's end.
+// The result windows' shared handlers. Everything they read or change outside themselves belongs to
+// the game window, which is looked up when needed: it may already be closing when a result window is
+// unloaded at the program's end.
 #include "game/ResultWindow.h"
 
 #include "game/Form1.h"
 #include "game/Module1.h"
 #include "toolkit/Layout.h"
-#include "toolkit/MenuItem.h"
-#include "toolkit/Timer.h"
-
-#include <array>
 
 namespace rinkulo {
 
@@ -19,39 +15,6 @@ namespace {
 
 constexpr Spot playerSpot{120, 960};
 constexpr Spot opponentSpot{3240, 960};
-
-// The order in which Activate looks at each group; when several pictures of a group are shown on the
-// game window, the last one in this order is the one left showing.
-constexpr std::array<const char*, 16> playerOrder{
-    "Tubric",           "Mullo",  "Death", "Zub",   "Obrin", "Jorvin", "Mr Blomp", "Pelna", "Dravok", "Orvek",
-    "Tubric as Zolgar", "Mr Hat", "Alien", "Freak", "Chef",  "Lumeno"};
-constexpr std::array<const char*, 27> opponentOrder{"Tubric",
-                                                    "Mullo",
-                                                    "Death",
-                                                    "Zub",
-                                                    "Obrin",
-                                                    "Jorvin",
-                                                    "Mr Blomp",
-                                                    "Pelna",
-                                                    "Dravok",
-                                                    "Orvek",
-                                                    "Tubric as Zolgar",
-                                                    "Mr Hat",
-                                                    "Alien",
-                                                    "Freak",
-                                                    "Quibbs",
-                                                    "Grandpa",
-                                                    "Yelmo",
-                                                    "Lumeno",
-                                                    "Kitty",
-                                                    "Cow",
-                                                    "Pig",
-                                                    "Ulmaro",
-                                                    "Gusk",
-                                                    "Chef",
-                                                    "Uncle Fostro",
-                                                    "Mr Tuvold",
-                                                    "Tegg"};
 
 bool buildResult(Form& form, const std::vector<ControlRow>& controls)
 {
@@ -76,6 +39,7 @@ Image* ResultWindow::picture(const PictureRef& ref) const
 }
 
 // The match is over: the game window's tick stops, its table is locked and the flame marks the loser.
+// The player's name is read before the game window's steps, none of which changes it.
 void ResultWindow::Form_Load()
 {
     setOuterHeight(rules.height);
@@ -83,42 +47,35 @@ void ResultWindow::Form_Load()
     Form1* game = Forms::find<Form1>();
     if (!game)
         return;
-    game->ctl<CommandButton>("startme").setOn(false);
-    game->ctl<MenuItem>("Names").setOn(true);
-    Names.setCaption(game->ctl<Label>("cheese").caption());
-    game->ctl<PictureBox>("Picture1").setOn(false);
-    game->ctl<ListBox>("List1").setOn(true);
-    game->ctl<ComboBox>("Combo2").setOn(true);
-    game->ctl<FormTimer>("Timer1").setEnabled(false);
-    Image* gameFlame = game->picture(flame);
-    gameFlame->setShown(true);
-    gameFlame->setLeft(playerSpotLeftCm);
-    gameFlame->setTop(rules.flameTopCm);
-    const bool mulloLost = game->isPictureShown(characterByEntry("Mullo")->*rules.mulloLoser);
-    PlaySoundFile(mulloLost ? "sounds\\killed Mullo.wav" : rules.cue);
+    Names.setCaption(game->nickname());
+    game->freezeForResult(rules.loser);
+    const char* cue = rules.cue;
+    for (const Character& who : roster())
+        if (who.defeatCue && game->shows(who, rules.loser))
+            cue = who.defeatCue;
+    PlaySoundFile(cue);
 }
 
-// One pass over both groups, the player's first: each character shown on the game window is shown
-// at its group's spot here, and the rest of its group hidden.
+// One pass over both groups, the player's first, each in its rank order: each character shown on the
+// game window is shown at its group's spot here, and the rest of its group hidden. When several of a
+// group are shown there, the last in the order is the one left showing.
 void ResultWindow::Form_Activate()
 {
     const Form1* game = Forms::find<Form1>();
     if (!game)
         return;
-    auto showGroup = [&](auto order, PictureRef Character::*role, Spot spot) {
-        for (const char* entry : order) {
-            const PictureRef& ref = characterByEntry(entry)->*role;
-            if (!game->isPictureShown(ref))
+    for (const auto& [side, spot] : {std::pair{Side::Player, playerSpot}, std::pair{Side::Opponent, opponentSpot}}) {
+        const auto group = rankedOn(side);
+        for (const Character* who : group) {
+            if (!game->shows(*who, side))
                 continue;
-            Image* mine = picture(ref);
+            Image* mine = picture(pictureOf(*who, side));
             mine->setLeft(spot.left);
             mine->setTop(spot.top);
-            for (const char* other : order)
-                picture(characterByEntry(other)->*role)->setShown(other == entry);
+            for (const Character* other : group)
+                picture(pictureOf(*other, side))->setShown(other == who);
         }
-    };
-    showGroup(playerOrder, &Character::player, playerSpot);
-    showGroup(opponentOrder, &Character::opponent, opponentSpot);
+    }
 }
 
 // While a result window is open the game window cannot keep the focus.
@@ -139,21 +96,10 @@ void ResultWindow::Close_Click()
     Forms::unload(this);
 }
 
-// The game window is made ready for the next match; the flame stays until an opponent is chosen or
-// the match starts.
 void ResultWindow::matchReset()
 {
-    Form1* game = Forms::find<Form1>();
-    if (!game)
-        return;
-    game->ctl<Label>("Scorered").setCaption(QStringLiteral("0"));
-    game->ctl<Label>("Scoreblue").setCaption(QStringLiteral("0"));
-    game->ctl<CommandButton>("entername").setShown(false);
-    auto& startme = game->ctl<CommandButton>("startme");
-    startme.setShown(true);
-    startme.setOn(true);
-    game->ctl<Label>("Computer").setShown(false);
-    game->ctl<ComboBox>("Combo2").setShown(true);
+    if (Form1* game = Forms::find<Form1>())
+        game->resetAfterResult();
 }
 
 }  // namespace rinkulo

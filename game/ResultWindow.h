@@ -15,10 +15,9 @@
 namespace rinkulo {
 
 struct ResultRules {
-    double height;                      // outer height set on Load, twips
-    double flameTopCm;                  // the loser's row on the game window
-    PictureRef Character::*mulloLoser;  // Mullo's picture on the game window that shows Mullo lost
-    const char* cue;                    // the result's own cue, when Mullo did not lose
+    double height;    // outer height set on Load, twips
+    Side loser;       // the flame goes on this side's row of the game window
+    const char* cue;  // the result's own cue, unless the loser has a defeat cue of its own
 };
 
 class ResultWindow : public toolkit::Form {

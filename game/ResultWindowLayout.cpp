@@ -30,20 +30,6 @@ struct ResultLayout {
     Spot Character::*opponentPlace;
 };
 
-ControlRow characterPicture(const Character& who, const PictureRef& ref, Spot at, unsigned flags)
-{
-    return {.name = ref.name,
-            .kind = Kind::Image,
-            .index = ref.index,
-            .left = at.left,
-            .top = at.top,
-            .width = who.width,
-            .height = who.height,
-            .tip = who.tooltip,
-            .flags = flags | (who.stretched ? unsigned(Stretched) : 0u),
-            .picture = who.image};
-}
-
 std::vector<ControlRow> resultControls(const ResultLayout& look)
 {
     std::vector<ControlRow> all;
@@ -64,13 +50,11 @@ std::vector<ControlRow> resultControls(const ResultLayout& look)
                        .width = 480,
                        .height = 480,
                        .picture = decoration.picture});
-    // Mr Tuvold's picture is the one made visible, though parked as far out of sight as the others.
-    const Character* tuvold = characterByEntry("Mr Tuvold");
     for (const Character& who : roster()) {
         if (who.player)
-            all.push_back(characterPicture(who, who.player, who.*look.playerPlace, Hidden));
-        all.push_back(
-            characterPicture(who, who.opponent, who.*look.opponentPlace, &who == tuvold ? 0u : unsigned(Hidden)));
+            all.push_back(pictureRow(who, who.player, who.*look.playerPlace, who.tooltip, Hidden));
+        all.push_back(pictureRow(who, who.opponent, who.*look.opponentPlace, who.tooltip,
+                                 who.parkedVisible ? 0u : unsigned(Hidden)));
     }
     // clang-format off
     const ControlRow texts[] = {

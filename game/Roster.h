@@ -3,6 +3,8 @@
 // preset, cues and the names and places of each character's pictures on every window. The game
 // window, the login window and both result windows build their pictures from this table.
 
+#include "toolkit/Layout.h"
+
 #include <QString>
 #include <array>
 #include <span>
@@ -20,35 +22,83 @@ struct Spot {
     double left, top;  // twips
 };
 
+// Each row names its fields, so a character's skill, cue or place is read where it is written. The
+// player's and the login window's fields are set only for the 16 characters that can be played.
 struct Character {
-    const char* entry;     // the text of its entry in the opponent list
-    const char* caption;   // what choosing it writes into the opponent's name label
-    const char* image;     // picture resource
-    const char* tooltip;   // null for none
-    double width, height;  // twips
-    bool stretched;
-    int skill;                // the skill preset of the opponent
-    const char* opponentCue;  // null for none
-    PictureRef opponent;      // opponent picture on the game and result windows
-    Spot gameOpponent, winOpponent, looseOpponent;
-    // The player's role, for the 16 characters that can be played.
-    PictureRef player;  // player picture on the game and result windows
-    Spot gamePlayer, winPlayer, loosePlayer;
-    PictureRef login;  // the picture clicked in the login window
-    Spot loginHome;
-    const char* loginCue;      // null for none
-    const char* loginTooltip;  // the login picture's tooltip
-    bool playerTooltipOnGame;  // a few player pictures of the game window carry no tooltip
+    const char* entry = nullptr;    // the text of its entry in the opponent list
+    const char* caption = nullptr;  // what choosing it writes into the opponent's name label; null: the entry
+    const char* image = nullptr;    // picture resource
+    const char* tooltip = nullptr;  // null for none
+    double width = 0, height = 0;   // twips
+    bool stretched = false;
+    int skill = 0;                      // the skill preset of the opponent
+    const char* opponentCue = nullptr;  // null for none
+    // Played instead of the result window's own cue when this character loses the match.
+    const char* defeatCue = nullptr;
+
+    PictureRef opponent{};  // opponent picture on the game and result windows
+    Spot gameOpponent{}, winOpponent{}, looseOpponent{};
+    // Where the result windows look at this opponent picture: when several are shown on the game
+    // window, the one with the highest rank is the one they show.
+    int opponentRank = -1;
+    // The result windows leave this opponent picture visible, parked out of sight like the others.
+    bool parkedVisible = false;
+
+    PictureRef player{};  // player picture on the game and result windows
+    Spot gamePlayer{}, winPlayer{}, loosePlayer{};
+    int playerRank = -1;               // as opponentRank, among the player pictures
+    bool playerTooltipOnGame = false;  // a few player pictures of the game window carry no tooltip
+
+    PictureRef login{};  // the picture clicked in the login window
+    Spot loginHome{};
+    int loginLayer = -1;  // drawing order of the login pictures, 0 on top
+    const char* loginCue = nullptr;
+    const char* loginTooltip = nullptr;
+
+    const char* opponentCaption() const { return caption ? caption : entry; }
+};
+
+// The two sides of the board, each with its own picture of a character.
+enum class Side { Player, Opponent };
+const PictureRef& pictureOf(const Character& character, Side side);
+
+// Two characters who have a cue of their own when they meet: when either is chosen as the opponent
+// while the other plays, and at Start when `atStart` is set.
+struct Rivalry {
+    const Character& one;
+    const Character& other;
+    const char* cue;
+    bool atStart;
 };
 
 // The control's name on a window: "Mullo(4)" for a member of an array, "Chef" for a single control.
 QString controlName(const PictureRef& ref);
 
+// The layout row of one of the character's pictures, with its image, size and stretching.
+toolkit::ControlRow pictureRow(const Character& who, const PictureRef& ref, Spot at, const char* tip, unsigned flags);
+
 // In the order of the opponent list.
 std::span<const Character> roster();
 
-// The character whose opponent list entry is exactly this text, or null.
+// The character whose opponent list entry is exactly this text, or null: for text the user chose.
 const Character* characterByEntry(const char* entry);
+
+// A character the game itself names. A name the roster lacks stops the program with that name, in
+// every build.
+const Character& character(const char* entry);
+// Looks up every name and order below once, so that a mistake in the table stops the program at
+// start-up (the game window calls it) rather than in the middle of a match.
+void checkRoster();
+
+// The pairs of rivals, in the order their cues are looked for.
+std::span<const Rivalry> rivalries();
+// The opponent the game starts with.
+const Character& defaultOpponent();
+
+// The characters that have a picture of the side, in the order of their rank on that side.
+std::span<const Character* const> rankedOn(Side side);
+// The login pictures, topmost first.
+std::span<const Character* const> loginPictureOrder();
 
 // The spots on the game window, in its centimetre scale.
 inline constexpr double playerSpotLeftCm = 2.752, playerSpotTopCm = 11.43;

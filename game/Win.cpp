@@ -21,8 +21,7 @@ const FormDesign winDesign{.name = Win::formName,
                            .inTaskbar = false,
                            .icon = ":/assets/pictures/icon_win.png"};
 
-const ResultRules winRules{
-    .height = 3150, .flameTopCm = opponentSpotTopCm, .mulloLoser = &Character::opponent, .cue = "sounds\\Applause.wav"};
+const ResultRules winRules{.height = 3150, .loser = Side::Opponent, .cue = "sounds\\Applause.wav"};
 
 }  // namespace
 

@@ -8,7 +8,6 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Layout.h"
-#include "toolkit/Timer.h"
 
 #include <QDesktopServices>
 #include <utility>
@@ -44,21 +43,19 @@ constexpr ControlRow rows[] = {
 constexpr double clientWidth = 7185;
 constexpr double clientHeight = 4815;
 
+// Width and Height of a form are its outer size, so the frame is added to the client area.
 FormDesign aboutDesign()
 {
-    // Width and Height of a form are its outer size, so the frame is added to the client area.
-    const QMargins frame = Form::frameOf(Border::FixedSingle);
-    return {.name = frmAbout::formName,
-            .caption = "About Pomella",
-            .border = Border::FixedSingle,
-            .start = StartPosition::CentreOwner,
-            .width = clientWidth + (frame.left() + frame.right()) * twipsPerPixel,
-            .height = clientHeight + (frame.top() + frame.bottom()) * twipsPerPixel,
-            .back = windowBlue,
-            .closeBox = CloseBox::Hidden,
-            .focus = FocusRule::KeepsFocus,
-            .inTaskbar = false,
-            .icon = ":/assets/pictures/icon_about.png"};
+    return aroundClientArea({.name = frmAbout::formName,
+                             .caption = "About Pomella",
+                             .border = Border::FixedSingle,
+                             .start = StartPosition::CentreOwner,
+                             .back = windowBlue,
+                             .closeBox = CloseBox::Hidden,
+                             .focus = FocusRule::KeepsFocus,
+                             .inTaskbar = false,
+                             .icon = ":/assets/pictures/icon_about.png"},
+                            clientWidth, clientHeight);
 }
 
 UrlOpener& urlOpener()
@@ -131,7 +128,7 @@ frmAbout::frmAbout() : Form(aboutDesign())
 void frmAbout::Form_Load()
 {
     if (Form1* game = Forms::find<Form1>())
-        game->ctl<FormTimer>("Timer1").setEnabled(false);
+        game->freezeForAbout();
     PlaySoundFile("sounds\\ifart.wav");
 }
 
@@ -158,11 +155,8 @@ void frmAbout::ok_MouseMove(int, int, float, float)
 // The match stays frozen: Start begins a new one.
 void frmAbout::ok_Click()
 {
-    if (Form1* game = Forms::find<Form1>()) {
-        game->ctl<CommandButton>("startme").setShown(true);
-        game->ctl<CommandButton>("Stopme").setShown(false);
-        game->ctl<PictureBox>("Picture1").setOn(false);
-    }
+    if (Form1* game = Forms::find<Form1>())
+        game->readyAfterAbout();
     Forms::unload(this);
 }
 

@@ -5,7 +5,6 @@
 #include "game/Form1.h"
 #include "game/Module1.h"
 #include "game/frmLoginLayout.h"
-#include "toolkit/MenuItem.h"
 
 #include <QFocusEvent>
 
@@ -21,19 +20,15 @@ constexpr int nameLimit = 15;
 // area of 4230 x 4035; the form's own place and size include the frame around it.
 FormDesign loginDesign()
 {
-    const QMargins frame = Form::frameOf(Border::FixedDialog);
-    return {.name = frmLogin::formName,
-            .caption = "Login As",
-            .border = Border::FixedDialog,
-            .start = StartPosition::Manual,
-            .left = 5355 - frame.left() * twipsPerPixel,
-            .top = 3270 - frame.top() * twipsPerPixel,
-            .width = 4230 + (frame.left() + frame.right()) * twipsPerPixel,
-            .height = 4035 + (frame.top() + frame.bottom()) * twipsPerPixel,
-            .back = 0xFFC0C0,
-            .focus = FocusRule::KeepsFocus,
-            .inTaskbar = false,
-            .icon = ":/assets/pictures/icon_login.png"};
+    return aroundClientArea({.name = frmLogin::formName,
+                             .caption = "Login As",
+                             .border = Border::FixedDialog,
+                             .start = StartPosition::Manual,
+                             .back = 0xFFC0C0,
+                             .focus = FocusRule::KeepsFocus,
+                             .inTaskbar = false,
+                             .icon = ":/assets/pictures/icon_login.png"},
+                            4230, 4035, 5355, 3270);
 }
 
 bool isNameCharacter(QChar c)
@@ -103,12 +98,12 @@ void frmLogin::Form_Activate()
     txtUserName.setFocus();
     Form1* game = Forms::find<Form1>();
     if (game)
-        txtUserName.setText(game->ctl<Label>("cheese").caption());
+        txtUserName.setText(game->nickname());
     UName.setCaption(txtUserName.text());
     if (!game)
         return;
     for (const LoginPicture& picture : loginPictures)
-        if (game->isPictureShown(picture.who->player))
+        if (game->shows(*picture.who, Side::Player))
             picture.image->place(characterBox.left, characterBox.top, picture.image->width_(),
                                  picture.image->height_());
 }
@@ -132,7 +127,7 @@ void frmLogin::txtUserName_Change()
 {
     UName.setCaption(txtUserName.text());
     if (Form1* game = Forms::find<Form1>())
-        game->ctl<Label>("cheese").setCaption(txtUserName.text());
+        game->setNickname(txtUserName.text());
     txtUserName.setMaxLength(nameLimit);
 }
 
@@ -163,15 +158,10 @@ void frmLogin::CmdClose_Click()
     bool chosen = false;
     if (game)
         for (const LoginPicture& picture : loginPictures)
-            chosen = chosen || game->isPictureShown(picture.who->player);
+            chosen = chosen || game->shows(*picture.who, Side::Player);
     if (chosen) {
         Choose.setShown(false);
-        game->ctl<CommandButton>("startme").setShown(true);
-        game->ctl<CommandButton>("entername").setShown(false);
-        game->ctl<CommandButton>("Stopme").setShown(false);
-        game->ctl<ListBox>("List1").setOn(true);
-        game->ctl<MenuItem>("Names").setChecked(false);
-        game->ctl<MenuItem>("Help").setOn(true);
+        game->readyAfterLogin();
     } else {
         Choose.setShown(true);
     }

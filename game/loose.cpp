@@ -21,8 +21,7 @@ const FormDesign looseDesign{.name = loose::formName,
                              .inTaskbar = false,
                              .icon = ":/assets/pictures/icon_loose.png"};
 
-const ResultRules looseRules{
-    .height = 3075, .flameTopCm = playerSpotTopCm, .mulloLoser = &Character::player, .cue = "sounds\\boo.wav"};
+const ResultRules looseRules{.height = 3075, .loser = Side::Player, .cue = "sounds\\boo.wav"};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QValidator>
 
 namespace toolkit {
@@ -57,6 +58,50 @@ public:
 
 private:
     std::function<bool(QChar)> accept;
+};
+
+// The key's character as KeyPress sees it: Backspace, printable characters and the control characters
+// of Ctrl chords (Ctrl+X is 24). Keys that edit or move without a character of their own (Delete,
+// whose X11 text is 0x7F, arrows, Home, End) and those that belong to the form (Tab, Enter, Esc) give
+// 0 and go straight to the text box.
+int keyAscii(const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return 0;
+    default:
+        break;
+    }
+    const QString text = key.text();
+    if (text.size() != 1 || text[0].unicode() == 0x7F)
+        return 0;
+    return text[0].unicode();
+}
+
+// A combo's edit field that tells when Qt is handling its own Enter or loss of focus: Qt then selects
+// an entry matching the typed text (ignoring case) and reports it as activated, which is not a choice.
+class ComboEditField : public QLineEdit {
+public:
+    bool committingTypedText = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QScopedValueRollback typing(committingTypedText, true);
+        QLineEdit::keyPressEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        const QScopedValueRollback typing(committingTypedText, true);
+        QLineEdit::focusOutEvent(event);
+    }
 };
 
 }  // namespace
@@ -197,7 +242,19 @@ void TextBox::setMaxLength(int value)
 {
     limit = value;
     // QLineEdit would cut a longer text at once; a limit only holds back what is typed from now on.
-    edit->setMaxLength(value > 0 ? std::max(value, int(edit->text().size())) : 32767);
+    const int length = value > 0 ? std::max(value, int(edit->text().size())) : 32767;
+    if (edit->maxLength() == length)
+        return;
+    // A new limit makes QLineEdit set its text again, which puts the cursor at the end: the name box
+    // sets its limit at every change, and the next key would land at the end of the text.
+    const int cursor = edit->cursorPosition();
+    const int selectionStart = edit->selectionStart();
+    const int selectionLength = edit->selectionLength();
+    edit->setMaxLength(length);
+    if (selectionStart >= 0)
+        edit->setSelection(selectionStart, selectionLength);
+    else
+        edit->setCursorPosition(cursor);
 }
 
 void TextBox::setAlignment(Align value)
@@ -213,12 +270,7 @@ void TextBox::setInputFilter(std::function<bool(QChar)> accept)
 bool TextBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == edit && event->type() == QEvent::KeyPress && !edit->isReadOnly()) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        int code = 0;
-        if (key->key() == Qt::Key_Backspace)
-            code = 8;
-        else if (key->text().size() == 1 && key->text()[0].unicode() >= 32)
-            code = key->text()[0].unicode();
+        int code = keyAscii(*static_cast<QKeyEvent*>(event));
         if (code != 0) {
             emit KeyPress(code);
             if (code == 0)
@@ -287,14 +339,22 @@ void ListBox::setListIndex(int row)
 ComboBox::ComboBox(Container& container, const QString& name, int index, ComboStyle comboStyle)
     : ColouredControl(container, name, index, Layer::Windowed), combo(new QComboBox), style(comboStyle)
 {
-    combo->setEditable(style == ComboStyle::DropDownCombo);
+    ComboEditField* field = nullptr;
+    if (style == ComboStyle::DropDownCombo) {
+        field = new ComboEditField;
+        combo->setLineEdit(field);
+    }
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setMaxVisibleItems(8);
     setInner(combo);
-    // Only choosing an entry raises Click; typing into a combo's field raises Change.
-    connect(combo, &QComboBox::activated, this, &Control::Click);
-    if (QLineEdit* edit = combo->lineEdit())
-        connect(edit, &QLineEdit::textEdited, this, &ComboBox::Change);
+    // Only choosing an entry (from the list, or with the arrow keys) raises Click; typing into a
+    // combo's field raises Change, and Enter or leaving the field after typing raises nothing.
+    connect(combo, &QComboBox::activated, this, [this, field] {
+        if (!field || !field->committingTypedText)
+            emit Click();
+    });
+    if (field)
+        connect(field, &QLineEdit::textEdited, this, &ComboBox::Change);
 }
 
 void ComboBox::setEntries(const QStringList& entries, bool sorted)

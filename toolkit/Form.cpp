@@ -53,6 +53,16 @@ QMargins Form::frameOf(Border border)
     return {};
 }
 
+FormDesign aroundClientArea(FormDesign design, double width, double height, double left, double top)
+{
+    const QMargins frame = Form::frameOf(design.border);
+    design.left = left - frame.left() * twipsPerPixel;
+    design.top = top - frame.top() * twipsPerPixel;
+    design.width = width + (frame.left() + frame.right()) * twipsPerPixel;
+    design.height = height + (frame.top() + frame.bottom()) * twipsPerPixel;
+    return design;
+}
+
 Form::Form(const FormDesign& design)
     : QWidget(nullptr), formScale(design.scale), border(design.border), start(design.start), focusRule(design.focus),
       closeBox(design.closeBox), widthTwips(float(design.width)), heightTwips(float(design.height)),
@@ -74,6 +84,11 @@ Form::Form(const FormDesign& design)
         setWindowIcon(QIcon(QString::fromLatin1(design.icon)));
     setBackColor(design.back);
     applySize();
+}
+
+void Form::missingControl(const QString& name) const
+{
+    qFatal("form %s has no control %s of the kind asked for", qPrintable(objectName()), qPrintable(name));
 }
 
 Form::~Form()

@@ -35,6 +35,10 @@ struct FormDesign {
     const char* icon = nullptr;  // a picture resource
 };
 
+// The design with its outer place and size worked out from its client area: the client area's top
+// left at (left, top) on the screen (used by a manual start) and its size, inside the border's frame.
+FormDesign aroundClientArea(FormDesign design, double width, double height, double left = 0, double top = 0);
+
 class Form : public QWidget, public Container {
     Q_OBJECT
     Q_PROPERTY(double Left READ left WRITE setLeft)
@@ -70,12 +74,14 @@ public:
     void setWindowStateValue(int state);
     int scaleMode() const { return int(formScale); }
 
-    // A control or menu item of this form by name ("Mullo(4)" for a member of an array).
+    // A control or menu item of this form by name ("Mullo(4)" for a member of an array). A name the
+    // form lacks, or a control of another kind, stops the program with both names, in every build.
     template <class T>
     T& ctl(const QString& name) const
     {
         T* found = findChild<T*>(name);
-        Q_ASSERT_X(found, "Form::ctl", qPrintable(name));
+        if (!found)
+            missingControl(name);
         return *found;
     }
 
@@ -116,6 +122,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    [[noreturn]] void missingControl(const QString& name) const;
     friend class Forms;
     void applySize();
     void placeOnFirstShow();

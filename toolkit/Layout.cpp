@@ -174,7 +174,14 @@ void build(Form& form, std::span<const ControlRow> controls, std::span<const Men
 {
     QHash<QString, MenuItem*> menuItems;
     for (const MenuRow& row : menus) {
-        MenuItem* parent = row.parent ? menuItems.value(text(row.parent)) : nullptr;
+        MenuItem* parent = nullptr;
+        if (row.parent) {
+            // A menu's items come after it in the table.
+            parent = menuItems.value(text(row.parent));
+            if (!parent || !parent->submenu())
+                qFatal("form %s: menu %s of item %s is not in the table before it", qPrintable(form.objectName()),
+                       row.parent, row.name);
+        }
         auto* item = new MenuItem(form, parent, text(row.name), text(row.caption),
                                   row.shortcut ? QKeySequence(text(row.shortcut)) : QKeySequence());
         if (row.flags & Checked)
@@ -194,9 +201,8 @@ void build(Form& form, std::span<const ControlRow> controls, std::span<const Men
         }
         Container* container = &form;
         if (row.in) {
-            auto* box = form.findChild<PictureBox*>(text(row.in));
-            Q_ASSERT_X(box, row.name, "the picture box a control lies in comes earlier in the table");
-            container = box;
+            // The picture box a control lies in comes earlier in the table.
+            container = &form.ctl<PictureBox>(text(row.in));
         }
         Control* control = make(row, *container);
         placeRow(*control, row);

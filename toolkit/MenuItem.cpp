@@ -14,7 +14,8 @@ MenuItem::MenuItem(Form& form, MenuItem* parentMenu, const QString& name, const 
         menu = form.menus()->addMenu(caption);
         action = menu->menuAction();
     } else {
-        Q_ASSERT(parentMenu->menu);
+        if (!parentMenu->menu)
+            qFatal("menu item %s: %s is an item, not a menu", qPrintable(name), qPrintable(parentMenu->objectName()));
         action = parentMenu->menu->addAction(caption);
         action->setShortcut(shortcut);
         action->setShortcutContext(Qt::WindowShortcut);

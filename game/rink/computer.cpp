@@ -33,15 +33,17 @@ void computerStep(Table& t, int skill, float centreY)
     }
     v.paddle2X = t.paddle2.left;
 
-    if (v.puckY < centreY && v.puckVY < computerFastFall) {
-        // Stay above the puck: jump up while below it or less than a contact distance above it.
+    const bool stayAbove = v.puckY < centreY && v.puckVY < stayAboveMaxFall;
+    const bool followDown = !stayAbove && v.puckY < followDownZone && v.puckY > v.paddle2Y;
+    if (stayAbove) {
+        // Jump up while below the puck or less than a contact distance above it, else drop toward it.
         const float gap = f32(double(v.paddle2Y) - v.puckY);
-        moveVertically(t, gap > computerAboveMargin ? -computerJumpUp : computerDropDown);
-    } else if (v.puckY < computerGoalZone && v.puckY > v.paddle2Y) {
-        moveVertically(t, computerDropDown);
+        moveVertically(t, gap > stayAboveMargin ? -stayAboveJump : dropStep);
+    } else if (followDown) {
+        moveVertically(t, dropStep);
     } else if (t.paddle2.top > 0) {
-        // Only ever back up toward its goal line; a paddle above the table's edge stays there.
-        moveVertically(t, -computerRise);
+        // Backing up only ever goes toward the goal line; a paddle above the table's edge stays there.
+        moveVertically(t, -backUpStep);
     }
 }
 

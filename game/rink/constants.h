@@ -38,13 +38,17 @@ inline constexpr float serveTop = 2760;
 inline constexpr float serveVX = 0;
 inline constexpr float serveVY = 200;
 
-// Computer paddle: vertical steps and thresholds.
-inline constexpr double computerJumpUp = 240;    // rule 1, keeps above the puck
-inline constexpr double computerDropDown = 100;  // rules 1 and 2
-inline constexpr double computerRise = 120;      // rule 3, back toward its goal line
-inline constexpr double computerFastFall = 20;   // rule 1 applies to a puck falling slower than this
-inline constexpr double computerGoalZone = 500;  // rule 2 applies to a puck above this line
-// Rule 1 compares the paddle's top with the puck's against the contact distance.
-inline constexpr double computerAboveMargin = -contactDistance;
+// The player's paddle sits with its corner this far up and left of the pointer.
+inline constexpr double pointerOffset = 120;
+
+// Computer paddle: its vertical moves, tried in this order each tick. "Stay above" holds it above a
+// puck in its half that is not falling fast; "follow down" takes it down to a puck near its goal
+// line; otherwise it "backs up" toward its goal line.
+inline constexpr double stayAboveMaxFall = 20;               // stay above: for a puck falling slower than this
+inline constexpr double stayAboveJump = 240;                 // stay above: the jump up when below or too close
+inline constexpr double stayAboveMargin = -contactDistance;  // stay above: "too close" compared to this
+inline constexpr double followDownZone = 500;                // follow down: for a puck above this line
+inline constexpr double dropStep = 100;                      // stay above and follow down: the step down
+inline constexpr double backUpStep = 120;                    // back up: the step toward its goal line
 
 }  // namespace rink::constants

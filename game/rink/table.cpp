@@ -191,4 +191,10 @@ void stop(Table& t)
     t.vars.puckVY = 0;
 }
 
+Shape playerPaddleAt(float pointerX, float pointerY, float centreY, bool paddleFree)
+{
+    const float top = f32(double(pointerY) - pointerOffset);
+    return {f32(double(pointerX) - pointerOffset), paddleFree ? top : max(top, centreY)};
+}
+
 }  // namespace rink

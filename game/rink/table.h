@@ -70,6 +70,10 @@ float min(float A, float B);
 // The computer paddle's one horizontal and one vertical step of a tick.
 void computerStep(Table&, int skill, float centreY);
 
+// Where the player's paddle goes for the pointer at (x, y) on the table: its corner 120 twips up and
+// left of the pointer; without "Paddle Free" its top stops at the centre line.
+Shape playerPaddleAt(float pointerX, float pointerY, float centreY, bool paddleFree);
+
 // Start puts the puck at the left wall on the centre line moving down; Stop halts it where it is.
 void serve(Table&);
 void stop(Table&);

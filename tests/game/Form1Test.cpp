@@ -3,6 +3,7 @@
 // choice and the colour options.
 #include "game/Form1.h"
 #include "../common/FormsFixture.h"
+#include "../common/X11Keys.h"
 #include "game/Win.h"
 #include "game/app.h"
 #include "game/frmAbout.h"
@@ -365,6 +366,46 @@ TEST_F(Form1Test, ColourListsRecolourOnlyWhenAnEntryIsChosen)
     }
     QTest::keyClicks(control<ComboBox>(*form, "Combo4").comboBox()->lineEdit(), QStringLiteral("Red"));
     EXPECT_EQ(prop("puck", "FillColor").toInt(), 0x0080FF) << "typing a colour's name changes nothing";
+}
+
+// Qt selects an entry that matches typed text, ignoring case, when Enter is pressed or the field is
+// left, and reports it as activated; only a choice from the list (or with the arrow keys) is a Click.
+TEST_F(Form1Test, TypedColourNamesChangeNothingOnEnterOrTab)
+{
+    form->Sound2_Click();  // the options panel out, so the lists can take the focus
+    struct Case {
+        const char* list;
+        const char* typed;
+        Qt::Key key;
+    };
+    for (const Case& c : {Case{"Combo1", "blue", Qt::Key_Return}, Case{"Combo1", "Red", Qt::Key_Tab},
+                          Case{"Combo3", "green", Qt::Key_Enter}, Case{"Combo3", "Blue", Qt::Key_Tab},
+                          Case{"Combo4", "white", Qt::Key_Return}, Case{"Combo4", "Yellow", Qt::Key_Tab}}) {
+        SCOPED_TRACE(std::string(c.list) + " " + c.typed);
+        auto& list = control<ComboBox>(*form, c.list);
+        int clicks = 0;
+        const auto counting = QObject::connect(&list, &Control::Click, [&clicks] { ++clicks; });
+        const int back = form->backColor();
+        const int paddle = prop("paddle1", "FillColor").toInt();
+        const int puck = prop("puck", "FillColor").toInt();
+        QLineEdit* field = list.comboBox()->lineEdit();
+        field->setFocus();
+        field->selectAll();
+        x11::type(field, QString::fromLatin1(c.typed));
+        x11::press(field, c.key);
+        if (c.key == Qt::Key_Tab)
+            field->clearFocus();  // what the focus moving on does to the field
+        EXPECT_EQ(clicks, 0);
+        EXPECT_EQ(form->backColor(), back);
+        EXPECT_EQ(prop("paddle1", "FillColor").toInt(), paddle);
+        EXPECT_EQ(prop("puck", "FillColor").toInt(), puck);
+        QObject::disconnect(counting);
+    }
+    auto& paddles = control<ComboBox>(*form, "Combo3");
+    paddles.setListIndex(paddles.comboBox()->findText(QStringLiteral("Grey")));
+    x11::press(paddles.comboBox(), Qt::Key_Down);
+    EXPECT_EQ(paddles.text(), "Black");
+    EXPECT_EQ(prop("paddle1", "FillColor").toInt(), 0x0C0C0C) << "an entry chosen with the arrow keys is a choice";
 }
 
 }  // namespace

@@ -16,11 +16,6 @@ namespace {
 
 enum class Result { Won, Lost };
 
-const Character& character(const char* entry)
-{
-    return *characterByEntry(entry);
-}
-
 class ResultTest : public FormsFixture {
 protected:
     void SetUp() override

@@ -1,6 +1,7 @@
 // The login window: the nickname's filter, limit and checks, Apply and Close, the character
 // pictures, reopening, the title bar's close box and focus keeping.
 #include "tests/common/FormsFixture.h"
+#include "tests/common/X11Keys.h"
 
 #include "game/Form1.h"
 #include "game/Win.h"
@@ -8,6 +9,8 @@
 #include "game/frmLogin.h"
 #include "game/frmLoginLayout.h"
 #include "toolkit/MenuItem.h"
+
+#include <QClipboard>
 
 using namespace rinkulo;
 using namespace toolkit;
@@ -18,11 +21,6 @@ QString pictureName(const PictureRef& ref)
 {
     return ref.index >= 0 ? QStringLiteral("%1(%2)").arg(QLatin1String(ref.name)).arg(ref.index)
                           : QString::fromLatin1(ref.name);
-}
-
-const Character& character(const char* entry)
-{
-    return *characterByEntry(entry);
 }
 
 class LoginTest : public FormsFixture {
@@ -123,6 +121,61 @@ TEST_F(LoginTest, OnlyLettersSpaceAndBackspaceGetThroughTheKeys)
     QTest::keyClick(&nameBox(), Qt::Key_Left);
     type(QStringLiteral("Q"));
     EXPECT_EQ(nameBox().text(), "AzQ ");
+}
+
+TEST_F(LoginTest, EditingKeysWorkWithTheTextsX11GivesThem)
+{
+    QLineEdit* edit = nameBox().lineEdit();
+    x11::type(edit, QStringLiteral("Anna Lee"));
+    x11::press(edit, Qt::Key_Home);
+    x11::press(edit, Qt::Key_Delete);
+    EXPECT_EQ(nameBox().text(), "nna Lee");
+    x11::press(edit, Qt::Key_End);
+    x11::press(edit, Qt::Key_Left);
+    x11::press(edit, Qt::Key_Left);
+    x11::press(edit, Qt::Key_Delete);
+    x11::press(edit, Qt::Key_Backspace);
+    x11::type(edit, QStringLiteral("B"));
+    x11::press(edit, Qt::Key_Right);
+    x11::type(edit, QStringLiteral("o"));
+    EXPECT_EQ(nameBox().text(), "nna Beo");
+    EXPECT_EQ(cheese(), "nna Beo");
+}
+
+// Ctrl chords reach KeyPress as their control characters, which the name refuses like any other
+// character that is not a letter or a space: cut, undo, redo, paste and the rest do nothing here.
+TEST_F(LoginTest, CtrlChordsGoThroughTheKeyFilterAndChangeNothing)
+{
+    QLineEdit* edit = nameBox().lineEdit();
+    x11::type(edit, QStringLiteral("Anna"));
+    QApplication::clipboard()->setText(QStringLiteral("Bob"));
+    edit->selectAll();
+    for (Qt::Key key = Qt::Key_A; key <= Qt::Key_Z; key = Qt::Key(key + 1)) {
+        if (key == Qt::Key_H || key == Qt::Key_I || key == Qt::Key_M)
+            continue;  // X11 gives these Backspace's, Tab's and Return's own keys, not Ctrl chords
+        x11::press(edit, key, Qt::ControlModifier);
+        x11::press(edit, key, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(nameBox().text(), "Anna") << "Ctrl+" << char('A' + (key - Qt::Key_A));
+    }
+    EXPECT_EQ(cheese(), "Anna");
+    x11::press(edit, Qt::Key_End);
+    x11::press(edit, Qt::Key_Backspace);
+    x11::press(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(nameBox().text(), "Ann") << "an undo would bring the letter back";
+}
+
+TEST_F(LoginTest, ControlCharactersNeverReachTheName)
+{
+    QLineEdit* edit = nameBox().lineEdit();
+    for (char16_t code = 1; code < 32; ++code) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(code)));
+        QApplication::sendEvent(edit, &key);
+    }
+    QKeyEvent rubout(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x7F)));
+    QApplication::sendEvent(edit, &rubout);
+    edit->insert(QStringLiteral("A\tb\x01"
+                                "c\x7F"));
+    EXPECT_EQ(nameBox().text(), "Abc");
 }
 
 TEST_F(LoginTest, PastedTextIsFilteredLikeTypedKeys)

@@ -65,16 +65,16 @@ struct VerticalCase {
     std::vector<float> expectedTops;
 };
 
-TEST(ComputerPaddle, VerticalStepFollowsTheFirstRuleThatApplies)
+TEST(ComputerPaddle, VerticalStepIsTheFirstMoveThatApplies)
 {
     const VerticalCase cases[] = {
-        {"rule 1: below a rising puck, jumps up, then drops back", 2000, -50, 1900, {2000, 1950}, {1660, 1760}},
-        {"rule 1: exactly 240 above a still puck drops", 2000, 0, 1760, {2000}, {1860}},
-        {"rule 1: rises past the table's top edge", 100, 0, 0, {100, 100, 100}, {-240, -140, -40}},
-        {"rule 2: puck near the goal line below it", 400, 60, 100, {400, 400}, {200, 300}},
-        {"rule 3: puck in the player's half", 3000, 0, 200, {3000, 3000, 3000}, {80, -40, -40}},
-        {"rule 3: puck on the centre line", 2880, -50, 500, {2880}, {380}},
-        {"rule 3: puck falling at 20 in the computer's half", 2000, 20, 1900, {2000}, {1780}},
+        {"stay above: below a rising puck, jumps up, then drops back", 2000, -50, 1900, {2000, 1950}, {1660, 1760}},
+        {"stay above: exactly 240 above a still puck drops", 2000, 0, 1760, {2000}, {1860}},
+        {"stay above: rises past the table's top edge", 100, 0, 0, {100, 100, 100}, {-240, -140, -40}},
+        {"follow down: puck near the goal line below it", 400, 60, 100, {400, 400}, {200, 300}},
+        {"back up: puck in the player's half", 3000, 0, 200, {3000, 3000, 3000}, {80, -40, -40}},
+        {"back up: puck on the centre line", 2880, -50, 500, {2880}, {380}},
+        {"back up: puck falling at 20 in the computer's half", 2000, 20, 1900, {2000}, {1780}},
     };
     for (const VerticalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,7 +89,7 @@ TEST(ComputerPaddle, VerticalStepFollowsTheFirstRuleThatApplies)
     }
 }
 
-TEST(ComputerPaddle, RuleOneComparesTheRememberedTopNotTheShapes)
+TEST(ComputerPaddle, StayAboveComparesTheRememberedTopNotTheShapes)
 {
     // paddle2Y follows vertical moves only; a shape moved by other means is judged by the variable.
     rink::Table t = tableWithPuck(1500, 2000, 0, -50);

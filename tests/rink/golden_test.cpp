@@ -16,12 +16,10 @@ int triangle(int tickIndex, int step, int span)
     return phase <= span ? phase : 2 * span - phase;
 }
 
-// The mouse handler without "Paddle Free": the paddle's corner sits 120 left of and above the
-// pointer, and its top never goes above the centre line.
+// The mouse handler without "Paddle Free".
 void movePointer(rink::Table& t, int x, int y, float centreY)
 {
-    t.paddle1.left = static_cast<float>(x - 120);
-    t.paddle1.top = rink::max(static_cast<float>(y - 120), centreY);
+    t.paddle1 = rink::playerPaddleAt(static_cast<float>(x), static_cast<float>(y), centreY, false);
 }
 
 struct Tally {

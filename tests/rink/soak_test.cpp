@@ -58,8 +58,7 @@ TEST(Soak, AMillionErraticTicksKeepEveryPositionAndVelocityFinite)
                 pointerAtX += drift(random);
                 pointerAtY += drift(random);
             }
-            t.paddle1.left = pointerAtX - 120;
-            t.paddle1.top = paddleFree ? pointerAtY - 120 : rink::max(pointerAtY - 120, in.centreY);
+            t.paddle1 = rink::playerPaddleAt(pointerAtX, pointerAtY, in.centreY, paddleFree);
         }
         if (roll == 99) {
             in.skill = skill(random);

@@ -231,4 +231,20 @@ TEST(Cues, EachSoundNamesItsFile)
     EXPECT_STREQ(rink::cuePath(Sound::Dodge), "sounds\\dodge.wav");
 }
 
+TEST(PlayerPaddle, SitsUpAndLeftOfThePointerAndStopsAtTheCentreLineUnlessFree)
+{
+    struct Case {
+        float x, y;
+        bool free;
+        rink::Shape expected;
+    };
+    for (const Case& c : {Case{1000, 4000, false, {880, 3880}}, Case{1000, 2000, false, {880, 2880}},
+                          Case{1000, 2000, true, {880, 1880}}, Case{0.5f, 3000.25f, false, {-119.5f, 2880.25f}},
+                          Case{-200, -200, true, {-320, -320}}}) {
+        const rink::Shape at = rink::playerPaddleAt(c.x, c.y, 2880, c.free);
+        EXPECT_EQ(at.left, c.expected.left) << c.x << "," << c.y << (c.free ? " free" : "");
+        EXPECT_EQ(at.top, c.expected.top) << c.x << "," << c.y << (c.free ? " free" : "");
+    }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // the end of the program when the last form goes.
 #include "toolkit/Form.h"
 #include "../common/FormsFixture.h"
+#include "toolkit/Controls.h"
+#include "toolkit/Layout.h"
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -147,6 +149,32 @@ TEST_F(FormTest, SizeIsTheOuterSizeInTwipsAroundTheClientArea)
     EXPECT_FLOAT_EQ(form.property("Height").toFloat(), 4500.f);
     EXPECT_EQ(form.height(), 4500 / 15 - frame.top() - frame.bottom());
     EXPECT_EQ(form.width(), 3000 / 15 - frame.left() - frame.right());
+}
+
+// A name a form lacks is a mistake in the program: it stops with the names, in release builds too.
+TEST(FormDeathTest, LookupsOfMissingControlsAndMenusStopTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Form form({.name = "Lookups", .caption = "Lookups", .width = 3000, .height = 2000});
+            form.ctl<Label>(QStringLiteral("nothing"));
+        },
+        "Lookups has no control nothing");
+    const ControlRow inMissingBox[] = {{.name = "lost", .kind = Kind::Label, .in = "noBox"}};
+    EXPECT_DEATH(
+        {
+            Form form({.name = "Lookups", .caption = "Lookups", .width = 3000, .height = 2000});
+            build(form, inMissingBox);
+        },
+        "Lookups has no control noBox");
+    const MenuRow itemOfMissingMenu[] = {{"Item", "NoMenu", "Item"}};
+    EXPECT_DEATH(
+        {
+            Form form({.name = "Lookups", .caption = "Lookups", .width = 3000, .height = 2000});
+            build(form, {}, itemOfMissingMenu);
+        },
+        "menu NoMenu of item Item");
 }
 
 }  // namespace
