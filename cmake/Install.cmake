@@ -22,32 +22,32 @@ file(GLOB icon_game_picture CONFIGURE_DEPENDS assets/pictures/icon_game.*)
 file(GLOB icon_player_picture CONFIGURE_DEPENDS assets/pictures/icon_player.*)
 set(icon_outputs)
 foreach(size 16 24 32 48 64 128 256)
-  list(APPEND icon_outputs ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/${app_id_game}.png
-       ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/${app_id_player}.png)
+  list(APPEND icon_outputs ${PROJECT_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/${app_id_game}.png
+       ${PROJECT_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/${app_id_player}.png)
 endforeach()
 add_custom_command(OUTPUT ${icon_outputs}
-  COMMAND make_icons ${CMAKE_BINARY_DIR}/icons ${app_id_game}=${icon_game_picture} ${app_id_player}=${icon_player_picture}
+  COMMAND make_icons ${PROJECT_BINARY_DIR}/icons ${app_id_game}=${icon_game_picture} ${app_id_player}=${icon_player_picture}
   DEPENDS make_icons ${icon_game_picture} ${icon_player_picture}
   COMMENT "Scaling the window icons for the desktop's menus")
 add_custom_target(desktop_icons ALL DEPENDS ${icon_outputs})
-install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(DIRECTORY ${PROJECT_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
 # Manual pages and Debian's own documents every package carries, compressed as Debian wants them.
 set(package_doc ${CMAKE_INSTALL_DATADIR}/doc/rinkulo)
 set(compressed_docs)
 foreach(doc rinkulo.6 tunebox.1 changelog)
-  set(compressed ${CMAKE_BINARY_DIR}/dist/${doc}.gz)
+  set(compressed ${PROJECT_BINARY_DIR}/dist/${doc}.gz)
   add_custom_command(OUTPUT ${compressed}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/dist
-    COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/dist/${doc} > ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/dist
+    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/dist/${doc} > ${compressed}
     DEPENDS dist/${doc})
   list(APPEND compressed_docs ${compressed})
 endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${compressed_docs})
-install(FILES ${CMAKE_BINARY_DIR}/dist/rinkulo.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${CMAKE_BINARY_DIR}/dist/tunebox.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/dist/rinkulo.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${PROJECT_BINARY_DIR}/dist/tunebox.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES dist/copyright DESTINATION ${package_doc})
-install(FILES ${CMAKE_BINARY_DIR}/dist/changelog.gz DESTINATION ${package_doc} RENAME changelog.Debian.gz)
+install(FILES ${PROJECT_BINARY_DIR}/dist/changelog.gz DESTINATION ${package_doc} RENAME changelog.Debian.gz)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME rinkulo)
@@ -71,6 +71,6 @@ include(CPack)
 
 # Checked from the test suite: an install into a temporary prefix, started from there, and the .deb.
 if(NOT SANITIZE)
-  add_test(NAME install_check COMMAND ${CMAKE_SOURCE_DIR}/tests/install/check_install.sh ${CMAKE_BINARY_DIR})
+  add_test(NAME install_check COMMAND ${PROJECT_SOURCE_DIR}/tests/install/check_install.sh ${PROJECT_BINARY_DIR})
   set_tests_properties(install_check PROPERTIES TIMEOUT 600)
 endif()
