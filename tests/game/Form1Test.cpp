@@ -408,4 +408,29 @@ TEST_F(Form1Test, TypedColourNamesChangeNothingOnEnterOrTab)
     EXPECT_EQ(prop("paddle1", "FillColor").toInt(), 0x0C0C0C) << "an entry chosen with the arrow keys is a choice";
 }
 
+// What each window asks of the window manager: a title bar with no minimise and no maximise
+// button, and a close box on every window but the About window.
+TEST_F(Form1Test, WindowsAskForNoMinimiseOrMaximiseButtonAndAboutForNoCloseBox)
+{
+    Forms::show<frmLogin>();
+    Forms::show<frmAbout>();
+    Forms::show<Win>();
+    Forms::show<loose>();
+    const std::pair<Form*, bool> windows[] = {{form, true},
+                                              {Forms::find<frmLogin>(), true},
+                                              {Forms::find<Win>(), true},
+                                              {Forms::find<loose>(), true},
+                                              {Forms::find<frmAbout>(), false}};
+    for (const auto& [window, closeBox] : windows) {
+        ASSERT_NE(window, nullptr);
+        const Qt::WindowFlags flags = window->windowFlags();
+        SCOPED_TRACE(window->objectName().toStdString());
+        EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+        EXPECT_TRUE(flags & Qt::WindowTitleHint);
+        EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+        EXPECT_EQ(bool(flags & Qt::WindowCloseButtonHint), closeBox);
+    }
+}
+
 }  // namespace
