@@ -2,7 +2,7 @@
 // (the dearest: a square root, an arctangent, a sine and a cosine) and a scoring tick.
 #include <benchmark/benchmark.h>
 
-#include "game/rink/table.h"
+#include "game/rink/Table.h"
 
 namespace {
 

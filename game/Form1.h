@@ -4,7 +4,7 @@
 // Its tick drives the physics core; the rest of the match state lives in its controls.
 
 #include "game/Roster.h"
-#include "game/rink/table.h"
+#include "game/rink/Table.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Form.h"
 #include "toolkit/Graphics.h"

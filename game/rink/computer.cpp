@@ -2,9 +2,9 @@
 // step chosen by where the puck is and how it moves. It has no memory beyond the table's variables.
 #include <cmath>
 
+#include "game/rink/Table.h"
 #include "game/rink/constants.h"
 #include "game/rink/rounding.h"
-#include "game/rink/table.h"
 
 namespace rink {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "game/rink/table.h"
+#include "game/rink/Table.h"
 
 namespace rink {
 

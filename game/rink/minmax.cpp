@@ -1,6 +1,6 @@
 // The game window's two clamp helpers: max keeps the player's paddle below the centre line, min caps
 // the computer paddle's sideways step at its skill.
-#include "game/rink/table.h"
+#include "game/rink/Table.h"
 
 namespace rink {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "game/rink/table.h"
-#include "tests/rink/table_setup.h"
+#include "game/rink/Table.h"
+#include "tests/rink/TableSetup.h"
 
 namespace {
 

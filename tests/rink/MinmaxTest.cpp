@@ -1,7 +1,7 @@
 // min and max: the clamp helpers of the player's and the computer's paddles.
 #include <gtest/gtest.h>
 
-#include "game/rink/table.h"
+#include "game/rink/Table.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "game/rink/Table.h"
 #include "game/rink/contact.h"
-#include "game/rink/table.h"
-#include "tests/rink/table_setup.h"
+#include "tests/rink/TableSetup.h"
 
 namespace {
 

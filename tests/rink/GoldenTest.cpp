@@ -5,7 +5,7 @@
 #include <iomanip>
 #include <limits>
 
-#include "game/rink/table.h"
+#include "game/rink/Table.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "game/rink/table.h"
+#include "game/rink/Table.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "game/rink/table.h"
+#include "game/rink/Table.h"
 
 namespace rink {
 

@@ -2,10 +2,10 @@
 // the puck (walls, goal mouths, move) followed by the computer's paddle and both paddles' contacts.
 #include <cmath>
 
+#include "game/rink/Table.h"
 #include "game/rink/constants.h"
 #include "game/rink/contact.h"
 #include "game/rink/rounding.h"
-#include "game/rink/table.h"
 
 namespace rink {
 
