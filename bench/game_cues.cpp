@@ -4,6 +4,7 @@
 // audio device kept open after a cue and released once nothing plays, and the delay of a cue that
 // reopens it. A plain program: each figure is one measurement of a whole run.
 // Usage: QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy build/game_cues [idle seconds]
+#include "bench/clock.h"
 #include "game/CueLoader.h"
 #include "game/Module1.h"
 #include "toolkit/audio.h"
@@ -24,13 +25,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::msSince;
 using namespace std::chrono_literals;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // Drops the files' pages from the page cache, so the next read goes to the disk.
 void evict(const QStringList& files)

@@ -9,9 +9,9 @@
 
 namespace {
 
-// The window repaints at most once a frame however often it ticks, so this loop, which ticks as fast as
-// it can, draws only now and then; windowTickDrawingEach below draws after every tick.
-void windowTick(benchmark::State& state)
+enum class Drawing { AtMostOncePerFrame, AfterEveryTick };
+
+void sweepAndTick(benchmark::State& state, Drawing drawing)
 {
     auto* form = toolkit::Forms::find<rinkulo::Form1>();
     form->ctl<toolkit::CommandButton>(QStringLiteral("startme")).setShown(true);
@@ -25,31 +25,25 @@ void windowTick(benchmark::State& state)
         QMouseEvent move(QEvent::MouseMove, QPointF(x, y), QPointF(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&table, &move);
         timer.fire();
+        if (drawing == Drawing::AfterEveryTick)
+            table.flushFrame();
         QCoreApplication::processEvents();
         if (!timer.isEnabled() || ++step % 4000 == 0)
             form->startme_Click();
     }
 }
+
+// The window repaints at most once a frame however often it ticks, so this loop, which ticks as fast as
+// it can, draws only now and then; windowTickDrawingEach draws after every tick.
+void windowTick(benchmark::State& state)
+{
+    sweepAndTick(state, Drawing::AtMostOncePerFrame);
+}
 BENCHMARK(windowTick)->Unit(benchmark::kMicrosecond);
 
 void windowTickDrawingEach(benchmark::State& state)
 {
-    auto* form = toolkit::Forms::find<rinkulo::Form1>();
-    form->ctl<toolkit::CommandButton>(QStringLiteral("startme")).setShown(true);
-    form->startme_Click();
-    auto& timer = form->ctl<toolkit::FormTimer>(QStringLiteral("Timer1"));
-    auto& table = form->ctl<toolkit::PictureBox>(QStringLiteral("Picture1"));
-    int step = 0;
-    for (auto _ : state) {
-        const double x = 50 + (step * 7) % 180, y = 200 + (step * 3) % 170;
-        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), QPointF(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&table, &move);
-        timer.fire();
-        table.flushFrame();
-        QCoreApplication::processEvents();
-        if (!timer.isEnabled() || ++step % 4000 == 0)
-            form->startme_Click();
-    }
+    sweepAndTick(state, Drawing::AfterEveryTick);
 }
 BENCHMARK(windowTickDrawingEach)->Unit(benchmark::kMicrosecond);
 

@@ -6,6 +6,7 @@
 //  - open-to-ready time on the window thread, and how long the background count of a long VBR MP3 takes;
 //  - the window thread's time to seek to 59:00 in the 60-minute VBR MP3 (goal: under 50 ms), and how
 //    long until the position moves on from there.
+#include "bench/clock.h"
 #include "player/MediaPlayer.h"
 #include "toolkit/audio.h"
 
@@ -25,18 +26,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double cpuMs(const rusage& usage)
-{
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
+using bench::Clock;
+using bench::cpuMs;
+using bench::msSince;
 
 struct ChildRun {
     bool ok = false;

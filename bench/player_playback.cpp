@@ -1,6 +1,7 @@
 // Measures the media component on a 20-second MP3 made at run time: the start-up (device and file), the
 // CPU time of idling paused and of playing it through in real time on SDL's dummy driver and at full speed
 // on the disk driver, next to mpv and mpg123 on the same file, and the process's resident memory.
+#include "bench/clock.h"
 #include "player/MediaPlayer.h"
 #include "toolkit/audio.h"
 
@@ -22,18 +23,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double cpuMs(const rusage& usage)
-{
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
+using bench::Clock;
+using bench::cpuMs;
+using bench::msSince;
 
 double selfCpuMs()
 {
