@@ -45,10 +45,10 @@ struct Tone {
 
 Tone makeTone(std::initializer_list<std::pair<double, int>> notes, double level)
 {
-    int rate = 0, channels = 0;
-    Uint16 format = 0;
-    if (!Mix_QuerySpec(&rate, &format, &channels) || format != AUDIO_S16SYS)
+    const std::optional<toolkit::DeviceFormat> format = toolkit::deviceFormat();
+    if (!format)
         return {};
+    const int rate = format->rateHz, channels = format->channels;
     Tone tone;
     std::vector<Sint16>& samples = tone.samples;
     for (const auto& [hertz, ms] : notes) {
@@ -340,16 +340,12 @@ private:
         device_ = Device::Opening;
         lock.unlock();
         const bool opened = toolkit::openAudio(toolkit::AudioFormat::Cues);
-        int rate = 0, channels = 0;
-        Uint16 format = 0;
-        if (opened)
-            Mix_QuerySpec(&rate, &format, &channels);
+        const std::optional<toolkit::DeviceFormat> deviceFormat = toolkit::deviceFormat();
         lock.lock();
         device_ = opened ? Device::Open : Device::Failed;
         if (!opened)
             return;
         Mix_AllocateChannels(8);
-        const auto deviceFormat = std::make_tuple(rate, format, channels);
         if (deviceFormat != deviceFormat_) {
             // Chunks and tones are in the device's format; another format means making them anew.
             deviceFormat_ = deviceFormat;
@@ -421,7 +417,7 @@ private:
     std::unordered_map<std::string, Cue> cues_;
 
     Device device_ = Device::Closed;
-    std::tuple<int, Uint16, int> deviceFormat_{};
+    std::optional<toolkit::DeviceFormat> deviceFormat_;
     Tone defaultTone_;
     Tone beepTone_;
     std::optional<Pending> pending_;

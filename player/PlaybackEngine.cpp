@@ -41,15 +41,12 @@ bool PlaybackEngine::attach()
         return true;
     if (!toolkit::openAudio())
         return false;
-    int rate = 0;
-    Uint16 sampleFormat = 0;
-    int channels = 0;
-    if (Mix_QuerySpec(&rate, &sampleFormat, &channels) == 0 || sampleFormat != AUDIO_S16SYS || rate <= 0
-        || channels <= 0)
+    const std::optional<toolkit::DeviceFormat> device = toolkit::deviceFormat();
+    if (!device)
         return false;
     if (hookOwner)
         hookOwner->detach();
-    format_ = AudioFormat{rate, channels};
+    format_ = AudioFormat{device->rateHz, device->channels};
     // The effect's removal callback is also how a closed device makes itself known.
     if (Mix_RegisterEffect(MIX_CHANNEL_POST, applyGains, effectRemoved, this) == 0)
         return false;

@@ -28,10 +28,12 @@ FormatParameters parametersOf(AudioFormat format)
     return format == AudioFormat::Cues ? FormatParameters{22050, 1, 512} : FormatParameters{44100, 2, 1024};
 }
 
+// No format changes allowed: SDL converts to the hardware's format, so every user of the device can rely
+// on the format it asked for.
 bool openMixer(AudioFormat format)
 {
     const FormatParameters p = parametersOf(format);
-    return Mix_OpenAudio(p.rateHz, AUDIO_S16SYS, p.channels, p.chunkFrames) == 0;
+    return Mix_OpenAudioDevice(p.rateHz, AUDIO_S16SYS, p.channels, p.chunkFrames, nullptr, 0) == 0;
 }
 
 bool tryOpen(AudioFormat format)
@@ -100,6 +102,15 @@ bool audioOpen()
 {
     const std::lock_guard lock(deviceMutex);
     return state == DeviceState::Open;
+}
+
+std::optional<DeviceFormat> deviceFormat()
+{
+    const std::lock_guard lock(deviceMutex);
+    if (state != DeviceState::Open)
+        return std::nullopt;
+    const FormatParameters p = parametersOf(openedFormat);
+    return DeviceFormat{p.rateHz, p.channels};
 }
 
 void suspendAudio()

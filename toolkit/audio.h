@@ -3,6 +3,8 @@
 // own default) cannot open, the device falls back to SDL's dummy driver and says so once on stderr,
 // so everything that plays sound keeps working, silently. Safe to call from any thread.
 
+#include <optional>
+
 namespace toolkit {
 
 // The device's format. Music suits the player (CD rate, stereo, for balance); Cues matches the game's
@@ -16,6 +18,17 @@ bool openAudio(AudioFormat format = AudioFormat::Music);
 
 // True while the device is open.
 bool audioOpen();
+
+// What the open device takes: 16-bit signed samples in native byte order, interleaved. SDL converts to
+// whatever the hardware uses, so this is exactly the format openAudio() asked for.
+struct DeviceFormat {
+    int rateHz;
+    int channels;
+    bool operator==(const DeviceFormat&) const = default;
+};
+
+// The open device's format; nothing while it is closed or suspended.
+std::optional<DeviceFormat> deviceFormat();
 
 // Closes the device but keeps the driver and format, so that a program that only plays now and then
 // stops being woken by the device's thread while nothing plays (a paused SDL device still wakes it).

@@ -6,8 +6,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
-#include <tuple>
 
 namespace {
 
@@ -58,21 +58,17 @@ TEST_F(AudioTest, ASuspendedDeviceReopensOnTheDriverThatWorkedInTheFirstFormat)
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(toolkit::openAudio(toolkit::AudioFormat::Cues));
     ::testing::internal::GetCapturedStderr();
-    int rate = 0, channels = 0;
-    Uint16 format = 0;
-    ASSERT_TRUE(Mix_QuerySpec(&rate, &format, &channels));
+    const std::optional<toolkit::DeviceFormat> format = toolkit::deviceFormat();
+    ASSERT_TRUE(format);
 
     toolkit::suspendAudio();
     EXPECT_FALSE(toolkit::audioOpen());
-    EXPECT_FALSE(Mix_QuerySpec(nullptr, nullptr, nullptr));
+    EXPECT_FALSE(toolkit::deviceFormat());
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(toolkit::openAudio(toolkit::AudioFormat::Music));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
-    int rateAgain = 0, channelsAgain = 0;
-    Uint16 formatAgain = 0;
-    ASSERT_TRUE(Mix_QuerySpec(&rateAgain, &formatAgain, &channelsAgain));
-    EXPECT_EQ(std::tie(rateAgain, formatAgain, channelsAgain), std::tie(rate, format, channels));
+    EXPECT_EQ(toolkit::deviceFormat(), format);
 }
 
 }  // namespace
