@@ -380,8 +380,17 @@ private:
                 return;
             }
             Cue& cue = cues_[pending_->key];
-            if (cue.path.isEmpty())
-                cue.path = QString::fromStdString(resolveCuePath(pending_->request));
+            if (cue.path.isEmpty()) {
+                // Resolving lists folders on disk: not while a request from the window thread may wait.
+                const std::string request = pending_->request;
+                const unsigned generation = generation_;
+                lock.unlock();
+                const QString path = QString::fromStdString(resolveCuePath(request));
+                lock.lock();
+                if (generation != generation_ || !pending_ || pending_->request != request)
+                    return;
+                cue.path = path;
+            }
             next = &cue;
         } else {
             for (auto& [key, cue] : cues_)
