@@ -1,8 +1,9 @@
-// What a cue costs the window thread: the first request of every cue right at start-up with the cue
-// files evicted from the page cache (cold) and again once loaded (warm), next to loading a cue on the
-// calling thread as a routine without a loader would; then the game's idle CPU and wake-ups with the
-// audio device kept open after a cue and released once nothing plays, and the delay of a cue that
-// reopens it. A plain program: each figure is one measurement of a whole run.
+// What a cue costs: for every cue, the window thread's time in the request and the time from the
+// request until the cue plays, when it is not cached (its file evicted from the page cache, then with
+// the file in it) and when it is; next to loading a cue on the calling thread as a routine without a
+// loader would; the cache's bytes; then the game's idle CPU and wake-ups with the audio device kept
+// open after a cue and released once nothing plays, and the delay of a cue that reopens it. A plain
+// program: each figure is one measurement of a whole run.
 // Usage: QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy build/game_cues [idle seconds]
 #include "bench/clock.h"
 #include "game/CueLoader.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -53,16 +55,33 @@ Figures summary(std::vector<double> ms)
     return {ms[ms.size() / 2], ms.back()};
 }
 
-// Every request of one cue each, timed on this (the window) thread.
-Figures requestEach(const QStringList& names)
+// Every request of one cue each: the time the request takes on this (the window) thread, and the time
+// until the cue plays, which is when the loader has nothing left to do.
+struct Requests {
+    Figures call;
+    Figures playing;
+    unsigned loads;
+};
+
+Requests requestEach(const QStringList& names)
 {
-    std::vector<double> ms;
+    std::vector<double> call, playing;
+    const unsigned loadsBefore = rinkulo::cues::cacheFigures().loads;
     for (const QString& name : names) {
         const auto start = Clock::now();
         rinkulo::PlaySoundFile("sounds\\" + name.toStdString());
-        ms.push_back(msSince(start));
+        call.push_back(msSince(start));
+        rinkulo::waitForCues(60s);
+        playing.push_back(msSince(start));
     }
-    return summary(ms);
+    return {summary(call), summary(playing), rinkulo::cues::cacheFigures().loads - loadsBefore};
+}
+
+void print(const char* what, const Requests& r)
+{
+    std::printf("%-34s window thread median %.3f ms, max %.3f ms; playing after median %.3f ms, max %.3f ms"
+                " (%u loads)\n",
+                what, r.call.medianMs, r.call.maxMs, r.playing.medianMs, r.playing.maxMs, r.loads);
 }
 
 // CPU time (seconds, as the scheduler counts it) and context switches of each thread, by thread id.
@@ -122,18 +141,30 @@ int main(int argc, char* argv[])
         files << folder.filePath(name);
     std::printf("%lld cues in %s\n", qsizetype(names.size()), qPrintable(folder.path()));
 
-    evict(files);
     const auto started = Clock::now();
     rinkulo::loadCues();
-    const Figures cold = requestEach(names);
     rinkulo::waitForCues(60s);
-    const double loadedMs = msSince(started);
-    const Figures warm = requestEach(names);
-    std::printf("first request of each cue at start-up, cold: median %.3f ms, max %.3f ms on the window thread\n",
-                cold.medianMs, cold.maxMs);
-    std::printf("every cue loaded by the worker (device opened too) %.1f ms after start-up\n", loadedMs);
-    std::printf("request of a loaded cue:                     median %.3f ms, max %.3f ms on the window thread\n",
-                warm.medianMs, warm.maxMs);
+    std::printf("loader started: folders indexed and audio device opened %.1f ms after start-up\n", msSince(started));
+
+    // Cues played in turn through an LRU cache smaller than all of them: each is a miss. The last few
+    // played are then cached, and asked for again in the same order they play from the cache.
+    evict(files);
+    print("not cached, file not in page cache:", requestEach(names));
+    print("not cached, file in page cache:", requestEach(names));
+    QStringList recent;
+    std::size_t bytes = 0;
+    for (qsizetype i = names.size() - 1; i >= 0; --i) {
+        bytes += std::size_t(QFileInfo(files[i]).size());
+        if (bytes > rinkulo::cues::cacheFigures().budgetBytes)
+            break;
+        recent.prepend(names[i]);
+    }
+    print(qPrintable(QStringLiteral("cached (the last %1 played):").arg(recent.size())), requestEach(recent));
+    const rinkulo::cues::CacheFigures cache = rinkulo::cues::cacheFigures();
+    std::printf("cache: %zu bytes of a %zu-byte budget; the folder's cues take %lld bytes\n", cache.bytes,
+                cache.budgetBytes,
+                qint64(std::accumulate(files.begin(), files.end(), qint64(0),
+                                       [](qint64 sum, const QString& f) { return sum + QFileInfo(f).size(); })));
 
     // What the routine cost before it had a loader: look the file up and load it on the calling thread.
     for (const bool coldCache : {true, false}) {

@@ -1,6 +1,7 @@
-// The cue loader: one worker thread owns opening, reopening and closing the audio device and loading
-// chunks; the window thread only looks up what is ready and plays it, holding the lock for a few
-// microseconds. Every cue is looked up by its path folded to one case with '/' separators.
+// The cue loader: one worker thread owns opening, reopening and closing the audio device, loading
+// chunks and freeing those the cache has no room for; the window thread only looks up what is loaded
+// and plays it, holding the lock for a few microseconds. Every cue is looked up by its path folded to
+// one case with '/' separators.
 #include "game/CueLoader.h"
 
 #include "game/Module1.h"
@@ -11,8 +12,10 @@
 #include <QDirIterator>
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,9 +30,11 @@ constexpr int cueChannel = 0;
 constexpr int beepChannel = 1;
 // A sounds folder holds a few dozen cues; this only bounds the walk of a folder that went wrong.
 constexpr int indexLimit = 4096;
-// Only WAV files of a cue's size are loaded ahead; anything else in the folder is loaded when asked for,
-// so a stray large file costs nothing until then.
-constexpr qint64 eagerLimitBytes = 8 << 20;
+// Loaded cues kept for the next request. A cue is 12 to 100 KB (22.05 kHz mono, the device's own
+// format, so a chunk is the size of its file's samples); a match plays five or six of them (start,
+// dodge, goals, stop, the opponent's) in about 400 KB, so they all stay cached through a match, while
+// a cue that misses costs one file read on the worker, a millisecond or two.
+constexpr std::size_t cacheBudgetBytes = 512 * 1024;
 
 struct ChunkFree {
     void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
@@ -143,7 +148,24 @@ public:
     void start()
     {
         const std::lock_guard lock(mutex_);
+        held_ = false;
+        // The device is opened ahead of the first cue, once: later it opens when a sound needs it.
+        if (!started_)
+            warmUp_ = true;
         startLocked();
+        wake_.notify_all();
+    }
+
+    void hold()
+    {
+        const std::lock_guard lock(mutex_);
+        held_ = !started_;
+    }
+
+    bool started()
+    {
+        const std::lock_guard lock(mutex_);
+        return started_;
     }
 
     void play(const std::string& request)
@@ -155,7 +177,7 @@ public:
             return;
         if (device_ == Device::Open && indexed_) {
             if (const std::optional<Mix_Chunk*> chunk = readyChunk(key)) {
-                playCue(*chunk);
+                playCue(key, *chunk);
                 pending_.reset();
                 return;
             }
@@ -194,26 +216,41 @@ public:
 
     bool waitUntilSettled(std::chrono::milliseconds timeout)
     {
+        start();
         std::unique_lock lock(mutex_);
         return settled_.wait_for(lock, timeout, [this] { return started_ && !busy(); });
     }
 
+    cues::CacheFigures cacheFigures()
+    {
+        const std::lock_guard lock(mutex_);
+        return {cachedBytes_, budgetBytes_, loads_};
+    }
+
+    void setBudget(std::size_t bytes)
+    {
+        const std::lock_guard lock(mutex_);
+        budgetBytes_ = bytes;
+        wake_.notify_all();
+    }
+
 private:
     enum class Device { Closed, Opening, Open, Closing, Failed };
-    enum class Load { Waiting, Loaded, Failed };
+    enum class Load { NotLoaded, Loaded, Failed };
     struct Cue {
         QString path;
-        bool eager = false;  // loaded ahead rather than when asked for
-        Load state = Load::Waiting;
+        Load state = Load::NotLoaded;
         ChunkPtr chunk;
+        std::size_t bytes = 0;
+        std::uint64_t lastUsed = 0;  // when it was last loaded or played, by useClock_
     };
     struct Pending {
         std::string request;
         std::string key;
     };
 
-    // Starts the worker, and (on the window thread) notices that the current directory changed, which
-    // only tests do: the folders are indexed again for it.
+    // Starts the worker unless it is held, and (on the window thread) notices that the current directory
+    // changed, which only tests do: the folders are indexed again for it.
     void startLocked()
     {
         const QString current = QDir::currentPath();
@@ -224,7 +261,7 @@ private:
             ++generation_;
             wake_.notify_all();
         }
-        if (!started_) {
+        if (!started_ && !held_) {
             started_ = true;
             worker_ = std::thread([this] {
                 run();
@@ -234,11 +271,11 @@ private:
         }
     }
 
-    // The chunk to play for a key, nullptr for the default sound, or nothing while it is not known yet.
+    // The chunk to play for a key, nullptr for the default sound, or nothing while it is not loaded.
     std::optional<Mix_Chunk*> readyChunk(const std::string& key)
     {
         if (const auto it = cues_.find(key); it != cues_.end()) {
-            if (it->second.state == Load::Waiting)
+            if (it->second.state == Load::NotLoaded)
                 return std::nullopt;
             return it->second.chunk.get();
         }
@@ -249,9 +286,11 @@ private:
         return std::nullopt;
     }
 
-    void playCue(Mix_Chunk* chunk)
+    void playCue(const std::string& key, Mix_Chunk* chunk)
     {
-        if (!chunk)
+        if (chunk)
+            cues_[key].lastUsed = ++useClock_;
+        else
             chunk = defaultTone_.chunk.get();
         Mix_HaltChannel(cueChannel);
         if (chunk)
@@ -267,19 +306,39 @@ private:
         lastSound_ = std::chrono::steady_clock::now();
     }
 
-    bool hasWaitingCue() const
+    bool isPlaying(const Mix_Chunk* chunk) const
     {
-        for (const auto& [key, cue] : cues_)
-            if (cue.eager && cue.state == Load::Waiting)
-                return true;
-        return false;
+        return device_ == Device::Open && Mix_Playing(cueChannel) && Mix_GetChunk(cueChannel) == chunk;
+    }
+
+    void forget(Cue& cue)
+    {
+        cachedBytes_ -= cue.bytes;
+        cue.bytes = 0;
+        cue.chunk.reset();
+        cue.state = Load::NotLoaded;
+    }
+
+    // Frees the least recently used cues until the cache fits its budget. The cue playing is kept: it
+    // can only be over the budget alone, and the worker looks again once it has ended.
+    void trim()
+    {
+        while (cachedBytes_ > budgetBytes_) {
+            Cue* oldest = nullptr;
+            for (auto& [key, cue] : cues_)
+                if (cue.chunk && !isPlaying(cue.chunk.get()) && (!oldest || cue.lastUsed < oldest->lastUsed))
+                    oldest = &cue;
+            if (!oldest)
+                return;
+            forget(*oldest);
+        }
     }
 
     bool busy() const
     {
-        if (!indexed_ || device_ == Device::Opening || device_ == Device::Closing)
+        if (!indexed_ || loading_ || device_ == Device::Opening || device_ == Device::Closing)
             return true;
-        return device_ != Device::Failed && (pending_ || beepPending_ || hasWaitingCue());
+        return device_ != Device::Failed && (pending_ || beepPending_ || (warmUp_ && device_ == Device::Closed));
     }
 
     void run()
@@ -290,28 +349,36 @@ private:
                 index(lock);
                 continue;
             }
-            if (device_ == Device::Closed && (pending_ || beepPending_ || hasWaitingCue())) {
+            if (device_ == Device::Closed && (pending_ || beepPending_ || warmUp_)) {
                 openDevice(lock);
                 continue;
             }
-            if (device_ == Device::Open && (pending_ || beepPending_ || hasWaitingCue())) {
+            warmUp_ = false;
+            if (device_ == Device::Open && (pending_ || beepPending_)) {
                 loadOrPlay(lock);
                 continue;
             }
+            trim();
             settled_.notify_all();
+            const auto now = std::chrono::steady_clock::now();
+            auto until = std::chrono::steady_clock::time_point::max();
             if (device_ == Device::Open && linger_) {
                 // The linger counts from the end of the last sound, looked at once a linger at most.
-                const auto now = std::chrono::steady_clock::now();
                 if (Mix_Playing(-1) > 0)
                     lastSound_ = now;
                 else if (now - lastSound_ >= *linger_) {
                     closeDevice(lock);
                     continue;
                 }
-                wake_.wait_until(lock, lastSound_ + *linger_);
-                continue;
+                until = lastSound_ + *linger_;
             }
-            wake_.wait(lock);
+            // Over the budget only while a cue larger than all of it plays: free it soon after it ends.
+            if (cachedBytes_ > budgetBytes_)
+                until = std::min(until, now + std::chrono::milliseconds(250));
+            if (until == std::chrono::steady_clock::time_point::max())
+                wake_.wait(lock);
+            else
+                wake_.wait_until(lock, until);
         }
     }
 
@@ -325,13 +392,9 @@ private:
         if (generation != generation_)
             return;
         cues_.clear();
-        for (auto& [key, path] : found) {
-            const QFileInfo file(path);
-            Cue& cue = cues_[key];
-            cue.path = path;
-            cue.eager =
-                file.suffix().compare(QLatin1String("wav"), Qt::CaseInsensitive) == 0 && file.size() <= eagerLimitBytes;
-        }
+        cachedBytes_ = 0;
+        for (auto& [key, path] : found)
+            cues_[key].path = path;
         indexed_ = true;
     }
 
@@ -345,16 +408,16 @@ private:
         device_ = opened ? Device::Open : Device::Failed;
         if (!opened)
             return;
+        // The linger counts from the opening too, so a device opened ahead waits that long for a cue.
+        lastSound_ = std::chrono::steady_clock::now();
         Mix_AllocateChannels(8);
         if (deviceFormat != deviceFormat_) {
             // Chunks and tones are in the device's format; another format means making them anew.
             deviceFormat_ = deviceFormat;
             defaultTone_ = makeTone({{880, 90}, {660, 140}}, 0.4);
             beepTone_ = makeTone({{1200, 45}}, 0.3);
-            for (auto& [key, cue] : cues_) {
-                cue.chunk.reset();
-                cue.state = Load::Waiting;
-            }
+            for (auto& [key, cue] : cues_)
+                forget(cue);
         }
     }
 
@@ -367,49 +430,48 @@ private:
         device_ = Device::Closed;
     }
 
-    // Plays what waits if its chunk is known, else loads the chunk it needs first, else the next cue.
+    // Plays what waits if its chunk is loaded, else loads that chunk first.
     void loadOrPlay(std::unique_lock<std::mutex>& lock)
     {
         if (beepPending_)
             playBeepLocked();
-        Cue* next = nullptr;
-        if (pending_) {
-            if (const std::optional<Mix_Chunk*> chunk = readyChunk(pending_->key)) {
-                playCue(*chunk);
-                pending_.reset();
-                return;
-            }
-            Cue& cue = cues_[pending_->key];
-            if (cue.path.isEmpty()) {
-                // Resolving lists folders on disk: not while a request from the window thread may wait.
-                const std::string request = pending_->request;
-                const unsigned generation = generation_;
-                lock.unlock();
-                const QString path = QString::fromStdString(resolveCuePath(request));
-                lock.lock();
-                if (generation != generation_ || !pending_ || pending_->request != request)
-                    return;
-                cue.path = path;
-            }
-            next = &cue;
-        } else {
-            for (auto& [key, cue] : cues_)
-                if (cue.eager && cue.state == Load::Waiting) {
-                    next = &cue;
-                    break;
-                }
-        }
-        if (!next)
+        if (!pending_)
             return;
-        const QString path = next->path;
+        if (const std::optional<Mix_Chunk*> chunk = readyChunk(pending_->key)) {
+            playCue(pending_->key, *chunk);
+            pending_.reset();
+            return;
+        }
+        const std::string key = pending_->key;
         const unsigned generation = generation_;
+        QString path = cues_[key].path;
+        if (path.isEmpty()) {
+            // Resolving lists folders on disk: not while a request from the window thread may wait.
+            const std::string request = pending_->request;
+            lock.unlock();
+            path = QString::fromStdString(resolveCuePath(request));
+            lock.lock();
+            if (generation != generation_ || !pending_ || pending_->request != request)
+                return;
+            cues_[key].path = path;
+        }
+        loading_ = true;
         lock.unlock();
         ChunkPtr chunk(path.isEmpty() ? nullptr : Mix_LoadWAV(QFile::encodeName(path).constData()));
         lock.lock();
-        if (generation != generation_ || next->path != path)
+        loading_ = false;
+        ++loads_;
+        const auto it = cues_.find(key);
+        if (generation != generation_ || it == cues_.end() || it->second.path != path
+            || it->second.state != Load::NotLoaded)
             return;
-        next->state = chunk ? Load::Loaded : Load::Failed;
-        next->chunk = std::move(chunk);
+        // Kept even when a newer request took its place meanwhile: it was asked for, so likely again.
+        Cue& cue = it->second;
+        cue.state = chunk ? Load::Loaded : Load::Failed;
+        cue.bytes = chunk ? chunk->alen : 0;
+        cue.lastUsed = ++useClock_;
+        cue.chunk = std::move(chunk);
+        cachedBytes_ += cue.bytes;
     }
 
     std::mutex mutex_;
@@ -424,6 +486,11 @@ private:
     unsigned generation_ = 0;
     bool indexed_ = false;
     std::unordered_map<std::string, Cue> cues_;
+    std::size_t cachedBytes_ = 0;
+    std::size_t budgetBytes_ = cacheBudgetBytes;
+    std::uint64_t useClock_ = 0;
+    unsigned loads_ = 0;
+    bool loading_ = false;
 
     Device device_ = Device::Closed;
     std::optional<toolkit::DeviceFormat> deviceFormat_;
@@ -431,6 +498,8 @@ private:
     Tone beepTone_;
     std::optional<Pending> pending_;
     bool beepPending_ = false;
+    bool warmUp_ = false;
+    bool held_ = false;
     std::optional<std::chrono::milliseconds> linger_;
     std::chrono::steady_clock::time_point lastSound_{};
 };
@@ -456,6 +525,16 @@ void start()
     loader().start();
 }
 
+void holdUntilStarted()
+{
+    loader().hold();
+}
+
+bool started()
+{
+    return loader().started();
+}
+
 void play(const std::string& request)
 {
     loader().play(request);
@@ -479,6 +558,16 @@ bool deviceOpen()
 bool waitUntilSettled(std::chrono::milliseconds timeout)
 {
     return loader().waitUntilSettled(timeout);
+}
+
+CacheFigures cacheFigures()
+{
+    return loader().cacheFigures();
+}
+
+void setCacheBudget(std::size_t bytes)
+{
+    loader().setBudget(bytes);
 }
 
 }  // namespace cues
