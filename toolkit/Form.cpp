@@ -175,6 +175,10 @@ void Form::setWindowStateValue(int state)
 QMenuBar* Form::menus()
 {
     if (!menuBar) {
+        // The forms lay their controls out below a menu bar of their own. Said before the first bar is
+        // made, Qt does not look for a desktop-wide menu on the session bus, which, with no bus running,
+        // means starting a process to find one.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
         menuBar = new QMenuBar(this);
         menuBar->setObjectName(QStringLiteral("menuBar"));
         menuBar->setNativeMenuBar(false);

@@ -91,10 +91,22 @@ void PictureBox::invalidate(const QRegion& area)
         frameTimer.start(std::chrono::ceil<std::chrono::milliseconds>(framePeriod + frameSlack - since));
 }
 
+// A move wholly outside the box, as the computer's paddle makes above the table's edge every tick while
+// the puck rests, costs no region arithmetic at all.
+void PictureBox::invalidate(const QRect& before, const QRect& after)
+{
+    const QRect seenBefore = before & rect(), seenAfter = after & rect();
+    if (seenBefore.isEmpty() && seenAfter.isEmpty())
+        return;
+    invalidate(QRegion(seenBefore) + seenAfter);
+}
+
+// Painted at once rather than through a posted update: the frame is already held to its time here, and
+// a posted update would wake the event loop a second time for every frame.
 void PictureBox::flushFrame()
 {
     frameTimer.stop();
-    update(pendingArea);
+    repaint(pendingArea);
     pendingArea = QRegion();
     sinceFrame.start();
 }
@@ -248,7 +260,7 @@ void Shape::applyGeometry()
     const QRect before = geometry();
     Control::applyGeometry();
     if (isShown() && geometry() != before)
-        box->invalidate(QRegion(before) + geometry());
+        box->invalidate(before, geometry());
 }
 
 void Shape::applyShown()
@@ -332,7 +344,7 @@ void Line::setEnds(double x1, double y1, double x2, double y2)
     if (!box)
         update();
     else if (isShown())
-        box->invalidate(QRegion(before) + geometry());
+        box->invalidate(before, geometry());
 }
 
 void Line::setBorderWidth(int pixels)

@@ -43,6 +43,8 @@ public:
     // Asks for part of the box, in its pixels, to be shown anew. What lies outside the box is
     // ignored, and however often this is asked, the box repaints at most once a frame.
     void invalidate(const QRegion& area);
+    // The same for something that moved from one place to another, in the box's pixels.
+    void invalidate(const QRect& before, const QRect& after);
     // Schedules what is held for the next frame at once (a benchmark measuring each tick's drawing).
     void flushFrame();
 
