@@ -2,7 +2,8 @@
 # Installs the build into a temporary prefix and checks it as a desktop and a user would: launchers and
 # metadata validate, every icon size is there, both programs start from a moved copy of the prefix
 # (the game in a folder without sounds, so its cues can only come from the installed data folder), a
-# driver that cannot open falls back to silence, and the .deb passes lintian without an error.
+# driver that cannot open or audio libraries that cannot load fall back to silence, and the .deb passes
+# lintian without an error.
 # Usage: tests/install/check_install.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -68,11 +69,27 @@ for program in rinkulo tunebox; do
   [ "$(grep -c 'no-such-driver' "$work/$program.err")" -eq 1 ] || fail "$program did not say once that sound is silent"
 done
 
+echo "== audio libraries that cannot be loaded"
+# Neither program links SDL: they load it on the first sound, and must start and stay silent without it.
+for program in rinkulo tunebox; do
+  ! readelf -d "$prefix/bin/$program" | grep -q 'NEEDED.*SDL' || fail "$program links SDL at start-up"
+done
+mkdir "$work/broken-libs"
+: > "$work/broken-libs/libSDL2_mixer-2.0.so.0"
+for program in rinkulo tunebox; do
+  (cd "$work/elsewhere" && LD_LIBRARY_PATH="$work/broken-libs" "$prefix/bin/$program" \
+    --screenshot "$work/shots/nolibs-$program" 500 2> "$work/$program-nolibs.err" > /dev/null)
+  [ "$(ls "$work/shots/nolibs-$program" | wc -l)" -gt 0 ] || fail "$program did not start without its audio libraries"
+  [ "$(grep -c 'cannot load the audio libraries' "$work/$program-nolibs.err")" -eq 1 ] ||
+    fail "$program did not say once why sound is off: $(cat "$work/$program-nolibs.err")"
+done
+
 echo "== the .deb"
 (cd "$work" && cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" > "$work/cpack.log") ||
   { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(ls "$work"/package/*.deb)
 dpkg-deb --field "$deb"
+dpkg-deb --field "$deb" Depends | grep -q "libsdl2-mixer-2.0-0" || fail "the package does not depend on the audio libraries it loads"
 echo "== lintian $(basename "$deb")"
 lintian --fail-on error "$deb" || fail "lintian reports an error"
 echo "install checks passed"
