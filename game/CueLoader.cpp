@@ -31,9 +31,10 @@ constexpr int beepChannel = 1;
 // A sounds folder holds a few dozen cues; this only bounds the walk of a folder that went wrong.
 constexpr int indexLimit = 4096;
 // Loaded cues kept for the next request. A cue is 12 to 100 KB (22.05 kHz mono, the device's own
-// format, so a chunk is the size of its file's samples); a match plays five or six of them (start,
-// dodge, goals, stop, the opponent's) in about 400 KB, so they all stay cached through a match, while
-// a cue that misses costs one file read on the worker, a millisecond or two.
+// format, so a chunk is the size of its file's samples). The cues a match repeats (the goals and the
+// dodge) take 160 KB, so they always stay, beside the last four or so of those played once a match
+// (login, start, opponent, result, stop). A miss costs the worker one file read, under a millisecond
+// or two, against the 3 MB that keeping the whole folder took.
 constexpr std::size_t cacheBudgetBytes = 512 * 1024;
 
 struct ChunkFree {
