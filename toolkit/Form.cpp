@@ -2,6 +2,8 @@
 // that keeps the active form and ends the program when the last form is unloaded.
 #include "toolkit/Form.h"
 
+#include "toolkit/Look.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -80,8 +82,9 @@ Form::Form(const FormDesign& design)
             flags |= Qt::WindowCloseButtonHint;
     }
     setWindowFlags(flags);
+    // Read as the PNG it is: an icon made from a file name probes its format by loading Qt's image plugins.
     if (design.icon)
-        setWindowIcon(QIcon(QString::fromLatin1(design.icon)));
+        setWindowIcon(QIcon(QPixmap::fromImage(readPng(QString::fromLatin1(design.icon)))));
     setBackColor(design.back);
     applySize();
 }

@@ -45,13 +45,24 @@ QPixmap picture(const QString& name)
     static QHash<QString, QPixmap> cache;
     auto it = cache.find(name);
     if (it == cache.end())
-        it = cache.insert(name, QPixmap(picturePath(name)));
+        it = cache.insert(name, QPixmap::fromImage(readPng(picturePath(name))));
     return *it;
 }
 
 QSize pictureSize(const QString& name)
 {
-    return QImageReader(picturePath(name)).size();
+    QImageReader reader(picturePath(name), "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.size();
+}
+
+// Without format detection: with it, Qt loads every image plugin it has to ask whether it reads the
+// file, a few milliseconds at start-up for pictures that are all PNG.
+QImage readPng(const QString& path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 }  // namespace toolkit

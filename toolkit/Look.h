@@ -3,6 +3,7 @@
 // pixel size on every screen, and pictures from the compiled-in resources, loaded once.
 
 #include <QFont>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -41,5 +42,7 @@ QFont makeFont(const FontChoice& asked);
 QPixmap picture(const QString& name);
 // The size of that picture, read from its header without decoding it; empty when there is none.
 QSize pictureSize(const QString& name);
+// A PNG file or resource by its path, e.g. a form's icon; a null image when it cannot be read.
+QImage readPng(const QString& path);
 
 }  // namespace toolkit

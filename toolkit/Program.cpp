@@ -31,7 +31,10 @@ int runProgram(QApplication& app, const std::function<void()>& startUp)
         return app.exec();
 
     const QString folder = args[shot + 1];
-    const int settleMs = shot + 2 < args.size() ? args[shot + 2].toInt() : 300;
+    // The wait is optional; a word after the folder that is not a number (a file to open) is no wait.
+    bool isNumber = false;
+    const int askedMs = shot + 2 < args.size() ? args[shot + 2].toInt(&isNumber) : 0;
+    const int settleMs = isNumber ? askedMs : 300;
     QDir().mkpath(folder);
     QElapsedTimer clock;
     clock.start();
