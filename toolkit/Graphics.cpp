@@ -221,6 +221,22 @@ void Image::paintEvent(QPaintEvent*)
     }
 }
 
+// Shapes and lines.
+
+namespace {
+
+// A shape or line on a picture box is drawn by the box, which shows anew what it covered before and
+// what it covers now; anywhere else it is a widget of its own.
+void showAnew(Control& drawn, PictureBox* box, const QRect& before)
+{
+    if (!box)
+        drawn.update();
+    else if (drawn.isShown())
+        box->invalidate(before, drawn.geometry());
+}
+
+}  // namespace
+
 // Shape.
 
 Shape::Shape(Container& container, const QString& name, int index, ShapeKind shapeKind)
@@ -315,12 +331,7 @@ void Shape::paintEvent(QPaintEvent*)
 void Shape::redraw()
 {
     drawn = QPixmap();
-    if (box) {
-        if (isShown())
-            box->invalidate(geometry());
-    } else {
-        update();
-    }
+    showAnew(*this, box, geometry());
 }
 
 // Line.
@@ -341,10 +352,7 @@ void Line::setEnds(double x1, double y1, double x2, double y2)
     std::copy(next, next + 4, ends);
     const QRect before = geometry();
     applyGeometry();
-    if (!box)
-        update();
-    else if (isShown())
-        box->invalidate(before, geometry());
+    showAnew(*this, box, before);
 }
 
 void Line::setBorderWidth(int pixels)
@@ -356,10 +364,7 @@ void Line::setBorderWidth(int pixels)
 void Line::setBorderColor(int bgr)
 {
     colour = bgr;
-    if (!box)
-        update();
-    else if (isShown())
-        box->invalidate(geometry());
+    showAnew(*this, box, geometry());
 }
 
 void Line::applyShown()
