@@ -1,6 +1,7 @@
 #pragma once
 // The body both fuzz targets share: the input becomes a file (the decoders read files, as the player
-// does), is opened by one format's decoder, decoded a bounded amount, sought and decoded again.
+// does), is opened by one format's decoder, decoded a bounded amount, sought and decoded again, and
+// its length counted.
 #include "player/AudioDecoder.h"
 
 #include <unistd.h>
@@ -20,14 +21,17 @@ int decodeInput(const std::uint8_t* data, std::size_t size, Open open)
         const char* dir = std::getenv("TMPDIR");
         return std::string(dir ? dir : "/tmp") + "/tunebox-fuzz-" + std::to_string(getpid());
     }();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
+    std::FILE* written = std::fopen(path.c_str(), "wb");
+    if (!written)
         return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    std::fwrite(data, 1, size, written);
+    std::fclose(written);
 
     std::string error;
-    std::unique_ptr<AudioDecoder> decoder = open(path, std::int64_t(size), error);
+    std::shared_ptr<const OpenFile> file = OpenFile::open(path, error);
+    if (!file)
+        return 0;
+    std::unique_ptr<AudioDecoder> decoder = open(file, error);
     if (!decoder)
         return 0;
     std::vector<std::int16_t> buffer(std::size_t(AudioDecoder::maxReadFrames) * maxFileChannels);
@@ -37,8 +41,10 @@ int decodeInput(const std::uint8_t* data, std::size_t size, Open open)
     decode(256);
     decoder->seek(decoder->lengthFrames() / 2);
     decode(16);
-    const std::atomic<bool> abort{false};
-    decoder->scanLength(abort);
+    if (const LengthCount count = decoder->countLength()) {
+        const std::atomic<bool> abort{false};
+        count(abort);
+    }
     return 0;
 }
 

@@ -1,9 +1,10 @@
-// libFuzzer target: the MP3 decoder's open, length scan, decode and seek.
+// libFuzzer target: the MP3 decoder's open, decode, seek and length count.
 #include "fuzz/DecoderFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return tunebox::fuzz::decodeInput(data, size, [](const std::string& path, std::int64_t bytes, std::string& error) {
-        return tunebox::openMp3Decoder(path, bytes, bytes, error);
-    });
+    return tunebox::fuzz::decodeInput(data, size,
+                                      [](std::shared_ptr<const tunebox::OpenFile> file, std::string& error) {
+                                          return tunebox::openMp3Decoder(std::move(file), error);
+                                      });
 }

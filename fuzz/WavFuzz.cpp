@@ -3,7 +3,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return tunebox::fuzz::decodeInput(data, size, [](const std::string& path, std::int64_t bytes, std::string& error) {
-        return tunebox::openWavDecoder(path, bytes, error);
-    });
+    return tunebox::fuzz::decodeInput(data, size,
+                                      [](std::shared_ptr<const tunebox::OpenFile> file, std::string& error) {
+                                          return tunebox::openWavDecoder(std::move(file), error);
+                                      });
 }

@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tunebox {
 
@@ -22,6 +24,38 @@ constexpr int minFileRate = 1000;
 constexpr int maxFileRate = 768000;
 constexpr int maxFileChannels = 8;
 
+// A file opened by one open() of its path and checked through that descriptor, so that whatever
+// replaces the path afterwards (a FIFO, another file) is never read. Every reader of the file shares
+// the descriptor, each at offsets of its own.
+class OpenFile {
+public:
+    // Null, with the reason in `error`, unless the path names a regular file that is not empty.
+    static std::shared_ptr<const OpenFile> open(const std::string& path, std::string& error);
+    ~OpenFile();
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    int descriptor() const { return fd_; }
+    std::int64_t size() const { return size_; }
+    // Reads without moving the descriptor's own offset; returns the bytes read, -1 on an error.
+    std::int64_t readAt(void* buffer, std::int64_t bytes, std::int64_t offset) const;
+
+private:
+    OpenFile(int fd, std::int64_t size) : fd_(fd), size_(size) { }
+    int fd_;
+    std::int64_t size_;
+};
+
+// A run of the file at one rate, as it plays: a concatenated MP3 may have several.
+struct StreamSegment {
+    int rate = 0;
+    std::int64_t frames = 0;
+};
+
+// Counts what a file plays by reading all of it, on any thread, independently of its decoder (which may
+// be gone by the time it finishes). Returns nothing when `abort` is raised or the stream cannot be read.
+using LengthCount = std::function<std::vector<StreamSegment>(const std::atomic<bool>& abort)>;
+
 // One open file. Not thread-safe: the engine hands it from the window thread, which opens it, to the
 // worker thread, which decodes it; never to both at once.
 class AudioDecoder {
@@ -32,13 +66,13 @@ public:
     // MP3 made of concatenated streams may change it between reads.
     virtual AudioFormat format() const = 0;
 
-    // Length in frames of the first format. Exact for a WAV; for an MP3 exact once lengthIsExact().
+    // Length in frames of the first format: exact for a WAV; for an MP3 an estimate from its header or
+    // size, which countLength() makes exact.
     virtual std::int64_t lengthFrames() const = 0;
     virtual bool lengthIsExact() const = 0;
 
-    // Counts the frames by reading the whole stream, on a handle of its own, so any thread may call it
-    // while another decodes. Returns -1 when `abort` is raised or the stream cannot be read.
-    virtual std::int64_t scanLength(const std::atomic<bool>& abort) const = 0;
+    // The count of the whole stream, for a length that is not exact yet; null when it is.
+    virtual LengthCount countLength() const = 0;
 
     // Moves the read point to a frame (of the first format).
     virtual bool seek(std::int64_t frame) = 0;
@@ -52,13 +86,11 @@ public:
 
 // Opens a WAV or MP3 file, told apart by its content and not its name, and decodes its first frames.
 // Returns null, with the reason in `error`, for anything that is not a whole, playable file of either
-// kind. Files no longer than `scanBytes` have their exact length read at once.
-std::unique_ptr<AudioDecoder> openAudioDecoder(const std::string& path, std::string& error,
-                                               std::int64_t scanBytes = std::int64_t(4) << 20);
+// kind. Reads only the file's first frames (and, to tell a cut MP3, a few near its end).
+std::unique_ptr<AudioDecoder> openAudioDecoder(const std::string& path, std::string& error);
 
 // The two formats, for the file type's own checks (see AudioDecoder.cpp).
-std::unique_ptr<AudioDecoder> openWavDecoder(const std::string& path, std::int64_t fileBytes, std::string& error);
-std::unique_ptr<AudioDecoder> openMp3Decoder(const std::string& path, std::int64_t fileBytes, std::int64_t scanBytes,
-                                             std::string& error);
+std::unique_ptr<AudioDecoder> openWavDecoder(std::shared_ptr<const OpenFile> file, std::string& error);
+std::unique_ptr<AudioDecoder> openMp3Decoder(std::shared_ptr<const OpenFile> file, std::string& error);
 
 }  // namespace tunebox

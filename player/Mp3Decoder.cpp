@@ -1,15 +1,15 @@
 // MP3 through libmpg123: it finds the first frame past any tags, reads the encoder's Info/Xing and
 // LAME headers for the gapless length, decodes free-format and concatenated streams, and seeks to the
-// exact sample. What it cannot know without reading the whole file, the length of a VBR stream with no
-// or a false header, scanLength() counts.
+// exact sample. Where the encoder's delay and padding are cut is libmpg123's own judgement, the one
+// the mpg123 program makes too; the length counted off the window thread follows the same judgement,
+// so the file plays exactly as long as it says.
 #include "player/AudioDecoder.h"
 
 #include <mpg123.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace tunebox {
 namespace {
@@ -17,6 +17,8 @@ namespace {
 constexpr int decodedChannels = 2;
 // The lowest bit rate MPEG audio has: a stream cannot play for longer than its bytes allow at it.
 constexpr double minBitsPerSecond = 8000.0;
+// A leading ID3v2 tag larger than this (pictures, mostly) is skipped, not read into memory.
+constexpr std::int64_t maxTagBytes = std::int64_t(4) << 20;
 
 bool libraryReady()
 {
@@ -34,7 +36,7 @@ struct HandleDeleter {
 using HandlePtr = std::unique_ptr<mpg123_handle, HandleDeleter>;
 
 // Every rate libmpg123 decodes, always as 16-bit stereo, so only the rate can change between streams.
-HandlePtr newHandle(std::string& error)
+HandlePtr newHandle(long flags, std::string& error)
 {
     if (!libraryReady()) {
         error = "the MP3 decoder could not start";
@@ -46,8 +48,8 @@ HandlePtr newHandle(std::string& error)
         error = mpg123_plain_strerror(code);
         return nullptr;
     }
-    // Gapless decoding drops the encoder's padding, so the length is the recorded one.
-    if (mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0) != MPG123_OK
+    // Gapless decoding drops the encoder's delay and padding, so the length is the recorded one.
+    if (mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | flags, 0.0) != MPG123_OK
         || mpg123_format_none(handle.get()) != MPG123_OK) {
         error = mpg123_strerror(handle.get());
         return nullptr;
@@ -60,56 +62,188 @@ HandlePtr newHandle(std::string& error)
     return handle;
 }
 
-// A file reader for the length scan that gives up as soon as it is told to, so that loading another
-// file never waits for the scan of a long one.
-struct AbortableFile {
-    int fd = -1;
-    const std::atomic<bool>* abort = nullptr;
-};
-
-mpg123_ssize_t readAbortable(void* handle, void* buffer, size_t bytes)
+// The size of a leading ID3v2 tag, header and footer included; 0 when there is none.
+std::int64_t leadingTagBytes(const OpenFile& file)
 {
-    auto* file = static_cast<AbortableFile*>(handle);
-    if (file->abort->load(std::memory_order_relaxed))
-        return -1;
-    return ::read(file->fd, buffer, bytes);
+    unsigned char header[10];
+    if (file.readAt(header, sizeof header, 0) != sizeof header || std::memcmp(header, "ID3", 3) != 0)
+        return 0;
+    std::int64_t size = 0;
+    for (int i = 6; i < 10; ++i)
+        size = size << 7 | (header[i] & 0x7F);
+    return 10 + size + ((header[5] & 0x10) ? 10 : 0);
 }
 
-off_t seekAbortable(void* handle, off_t offset, int whence)
+// A reader for the handles that are not the player's own: each reads the shared descriptor at its own
+// offset, and gives up as soon as it is told to, so that loading another file never waits for a count.
+struct SharedReader {
+    std::shared_ptr<const OpenFile> file;
+    const std::atomic<bool>* abort = nullptr;
+    std::int64_t position = 0;
+};
+
+mpg123_ssize_t readShared(void* self, void* buffer, size_t bytes)
 {
-    return ::lseek(static_cast<AbortableFile*>(handle)->fd, offset, whence);
+    auto* reader = static_cast<SharedReader*>(self);
+    if (reader->abort && reader->abort->load(std::memory_order_relaxed))
+        return -1;
+    const std::int64_t got = reader->file->readAt(buffer, std::int64_t(bytes), reader->position);
+    if (got > 0)
+        reader->position += got;
+    return mpg123_ssize_t(got);
+}
+
+off_t seekShared(void* self, off_t offset, int whence)
+{
+    auto* reader = static_cast<SharedReader*>(self);
+    const std::int64_t base = whence == SEEK_CUR ? reader->position : whence == SEEK_END ? reader->file->size() : 0;
+    if (offset < -base) {
+        errno = EINVAL;
+        return -1;
+    }
+    reader->position = base + offset;
+    return off_t(reader->position);
+}
+
+HandlePtr openShared(SharedReader& reader, long flags)
+{
+    std::string unused;
+    HandlePtr handle = newHandle(flags, unused);
+    if (!handle || mpg123_replace_reader_handle(handle.get(), readShared, seekShared, nullptr) != MPG123_OK
+        || mpg123_open_handle(handle.get(), &reader) != MPG123_OK)
+        return nullptr;
+    return handle;
+}
+
+int rateOf(mpg123_handle* handle)
+{
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    return mpg123_getformat(handle, &rate, &channels, &encoding) == MPG123_OK ? int(rate) : 0;
+}
+
+// How many errors in a row a stream may have: libmpg123 resyncs after junk and plays on, and so do
+// the count and the decoder.
+constexpr int maxErrorsInARow = 64;
+
+// Walks a stream frame by frame without decoding, calling `frame` with each frame's number and result
+// after opening has read the first. False when told to stop or the stream cannot be read.
+template <typename Frame>
+bool walkFrames(mpg123_handle* handle, const std::atomic<bool>& abort, Frame frame)
+{
+    for (int errors = 0;;) {
+        if (abort.load(std::memory_order_relaxed))
+            return false;
+        const int result = mpg123_framebyframe_next(handle);
+        if (result == MPG123_DONE)
+            return true;
+        if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
+            if (++errors > maxErrorsInARow)
+                return false;
+            continue;
+        }
+        errors = 0;
+        frame(std::int64_t(mpg123_tellframe(handle)), result);
+    }
+}
+
+// What a stream plays, counted from its frame headers: every frame's samples, each stream at its own
+// rate, less what libmpg123 cuts of the encoder's delay and padding, by its own judgement. In a stream
+// of one rate, its position at the end (reckoned as if every frame were as long as the last) falls
+// short of that reckoning by the cut. Where the rate changes, that reckoning holds only within the
+// first run of one rate; a second pass takes the position at that run's last frame and decodes it,
+// and decodes the frames at either end of every later run, where a cut can be, to see it.
+std::vector<StreamSegment> countStream(const std::shared_ptr<const OpenFile>& file, long flags,
+                                       const std::atomic<bool>& abort)
+{
+    struct Run {
+        StreamSegment segment;
+        std::int64_t first = 0;  // frame numbers
+        std::int64_t last = 0;
+    };
+    SharedReader reader{file, &abort};
+    HandlePtr handle = openShared(reader, flags);
+    if (!handle)
+        return {};
+    // Opening has read the first frame (and, for some streams, the one after it) already.
+    const int firstRate = rateOf(handle.get());
+    const std::int64_t opened = mpg123_tellframe(handle.get());
+    std::vector<Run> runs{{{firstRate, (opened + 1) * mpg123_spf(handle.get())}, 0, opened}};
+    bool walked = walkFrames(handle.get(), abort, [&](std::int64_t number, int result) {
+        if (result == MPG123_NEW_FORMAT) {
+            const int rate = rateOf(handle.get());
+            if (rate != runs.back().segment.rate)
+                runs.push_back({{rate, 0}, number, number});
+        }
+        runs.back().segment.frames += mpg123_spf(handle.get());
+        runs.back().last = number;
+    });
+    if (!walked)
+        return {};
+    if (runs.size() == 1) {
+        const std::int64_t cut =
+            std::int64_t(mpg123_tellframe(handle.get())) * mpg123_spf(handle.get()) - mpg123_tell(handle.get());
+        runs[0].segment.frames -= std::clamp<std::int64_t>(cut, 0, runs[0].segment.frames);
+        return {runs[0].segment};
+    }
+
+    // In the runs after the first, a cut (of padding, where junk made a frame of another rate) is at
+    // most a few frames from either end.
+    constexpr std::int64_t edgeFrames = 12;
+    SharedReader again{file, &abort};
+    handle = openShared(again, flags);
+    if (!handle)
+        return {};
+    std::size_t current = 0;
+    bool decoded = true;
+    walked = walkFrames(handle.get(), abort, [&](std::int64_t number, int) {
+        while (current + 1 < runs.size() && number > runs[current].last)
+            ++current;
+        Run& run = runs[current];
+        // The first run is counted as in a stream of one rate, up to its last frame, which is decoded.
+        const bool lastOfFirst = current == 0 && number == run.last;
+        if (current == 0 ? !lastOfFirst : number - run.first >= edgeFrames && run.last - number >= edgeFrames)
+            return;
+        const std::int64_t before = mpg123_tell(handle.get());
+        off_t frame = 0;
+        unsigned char* audio = nullptr;
+        std::size_t bytes = 0;
+        if (mpg123_framebyframe_decode(handle.get(), &frame, &audio, &bytes) != MPG123_OK) {
+            decoded = false;
+            return;
+        }
+        const auto samples = std::int64_t(bytes / (decodedChannels * sizeof(std::int16_t)));
+        if (lastOfFirst)
+            run.segment.frames = before + samples;
+        else
+            run.segment.frames += samples - mpg123_spf(handle.get());
+    });
+    if (!walked || !decoded)
+        return {};
+    std::vector<StreamSegment> segments;
+    for (const Run& run : runs)
+        segments.push_back(run.segment);
+    return segments;
 }
 
 class Mp3Decoder final : public AudioDecoder {
 public:
-    Mp3Decoder(HandlePtr handle, std::string path, AudioFormat format, std::int64_t length, bool exact)
-        : handle_(std::move(handle)), path_(std::move(path)), first_(format), format_(format), length_(length),
-          exact_(exact)
+    Mp3Decoder(HandlePtr handle, std::shared_ptr<const OpenFile> file, long flags, AudioFormat format,
+               std::int64_t length)
+        : handle_(std::move(handle)), file_(std::move(file)), flags_(flags), first_(format), format_(format),
+          length_(length)
     {
     }
 
     AudioFormat format() const override { return format_; }
     std::int64_t lengthFrames() const override { return length_; }
-    bool lengthIsExact() const override { return exact_; }
+    bool lengthIsExact() const override { return false; }
 
-    std::int64_t scanLength(const std::atomic<bool>& abort) const override
+    LengthCount countLength() const override
     {
-        std::string error;
-        HandlePtr handle = newHandle(error);
-        AbortableFile file{::open(path_.c_str(), O_RDONLY | O_CLOEXEC), &abort};
-        if (!handle || file.fd < 0) {
-            if (file.fd >= 0)
-                ::close(file.fd);
-            return -1;
-        }
-        std::int64_t length = -1;
-        if (mpg123_replace_reader_handle(handle.get(), readAbortable, seekAbortable, nullptr) == MPG123_OK
-            && mpg123_open_handle(handle.get(), &file) == MPG123_OK && mpg123_scan(handle.get()) == MPG123_OK
-            && !abort.load())
-            length = mpg123_length(handle.get());
-        handle.reset();
-        ::close(file.fd);
-        return length;
+        return
+            [file = file_, flags = flags_](const std::atomic<bool>& abort) { return countStream(file, flags, abort); };
     }
 
     bool seek(std::int64_t frame) override
@@ -128,54 +262,84 @@ public:
             nextFormat_ = {};
         }
         const std::size_t bytes = std::size_t(std::min(frames, maxReadFrames)) * decodedChannels * sizeof(std::int16_t);
-        // A stream may announce a new format or deliver a frame with no sound; neither ends it.
-        for (int attempt = 0; attempt < 64; ++attempt) {
+        // A stream may announce a new format, deliver a frame with no sound or meet junk it has to resync
+        // after; none of these ends it.
+        for (int attempt = 0; attempt < maxErrorsInARow; ++attempt) {
             std::size_t done = 0;
             const int result = mpg123_read(handle_.get(), out, bytes, &done);
             const int got = int(done / (decodedChannels * sizeof(std::int16_t)));
             if (result == MPG123_NEW_FORMAT) {
-                long rate = 0;
-                int channels = 0;
-                int encoding = 0;
-                if (mpg123_getformat(handle_.get(), &rate, &channels, &encoding) != MPG123_OK)
+                const int rate = rateOf(handle_.get());
+                if (rate <= 0)
                     return -1;
                 // What comes with the news is the end of the old stream; the new format starts after it.
                 if (got > 0) {
-                    nextFormat_ = AudioFormat{int(rate), channels};
+                    nextFormat_ = AudioFormat{rate, decodedChannels};
                     return got;
                 }
-                format_ = AudioFormat{int(rate), channels};
+                format_ = AudioFormat{rate, decodedChannels};
                 continue;
             }
             if (got > 0)
                 return got;
             if (result == MPG123_DONE)
                 return 0;
-            if (result != MPG123_OK)
-                return -1;
         }
         return -1;
     }
 
 private:
     HandlePtr handle_;
-    std::string path_;
+    std::shared_ptr<const OpenFile> file_;
+    long flags_;
     AudioFormat first_;
     AudioFormat format_;
     AudioFormat nextFormat_;  // announced with the last frames of the stream before it
     std::int64_t length_;
-    bool exact_;
 };
+
+// The stream's size in bytes as its encoder's Info/Xing header gives it, or -1. libmpg123 reads the
+// header but keeps the size to itself; told to take the header for a frame like any other, it hands
+// over the frame's bytes.
+std::int64_t headerStreamBytes(const std::shared_ptr<const OpenFile>& file)
+{
+    SharedReader reader{file};
+    HandlePtr handle = openShared(reader, MPG123_SKIP_ID3V2 | MPG123_IGNORE_INFOFRAME);
+    if (!handle)
+        return -1;
+    const int result = mpg123_framebyframe_next(handle.get());
+    unsigned long header = 0;
+    unsigned char* body = nullptr;
+    std::size_t size = 0;
+    if ((result != MPG123_OK && result != MPG123_NEW_FORMAT)
+        || mpg123_framedata(handle.get(), &header, &body, &size) != MPG123_OK || !body)
+        return -1;
+    auto bigEndian32 = [](const unsigned char* p) {
+        return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | std::uint32_t(p[3]);
+    };
+    // The tag follows the side information, whose size depends on the MPEG version and the channels.
+    for (std::size_t at = 0; at + 16 <= std::min<std::size_t>(size, 64); ++at) {
+        if (std::memcmp(body + at, "Xing", 4) != 0 && std::memcmp(body + at, "Info", 4) != 0)
+            continue;
+        const std::uint32_t fields = bigEndian32(body + at + 4);
+        const std::size_t bytesAt = at + 8 + ((fields & 1) ? 4 : 0);
+        if (!(fields & 2) || bytesAt + 4 > size)
+            return -1;
+        return bigEndian32(body + bytesAt);
+    }
+    return -1;
+}
 
 }  // namespace
 
-std::unique_ptr<AudioDecoder> openMp3Decoder(const std::string& path, std::int64_t fileBytes, std::int64_t scanBytes,
-                                             std::string& error)
+std::unique_ptr<AudioDecoder> openMp3Decoder(std::shared_ptr<const OpenFile> file, std::string& error)
 {
-    HandlePtr handle = newHandle(error);
+    const std::int64_t fileBytes = file->size();
+    const long flags = leadingTagBytes(*file) > maxTagBytes ? MPG123_SKIP_ID3V2 : 0;
+    HandlePtr handle = newHandle(flags, error);
     if (!handle)
         return nullptr;
-    if (mpg123_open(handle.get(), path.c_str()) != MPG123_OK) {
+    if (mpg123_open_fd(handle.get(), file->descriptor()) != MPG123_OK) {
         error = mpg123_strerror(handle.get());
         return nullptr;
     }
@@ -202,40 +366,41 @@ std::unique_ptr<AudioDecoder> openMp3Decoder(const std::string& path, std::int64
         return nullptr;
     }
 
-    // An encoder's Info/Xing header with its LAME extension gives the stream's length; libmpg123 shows it
-    // by knowing the encoder delay. (A CBR stream's length, estimated from the file's size, is "accurate"
-    // too, but proves nothing about the file's end.)
-    long encoderDelay = -1;
-    double unused = 0.0;
-    const bool headerAccurate =
-        mpg123_getstate(handle.get(), MPG123_ENC_DELAY, &encoderDelay, &unused) == MPG123_OK && encoderDelay >= 0;
+    // The length until the count has read the whole stream: the encoder's Info/Xing header's, or
+    // libmpg123's guess from the file's size. A header that promises more than a stream of this many
+    // bytes can hold is not believed; then the first frame's bit rate makes the guess.
     const std::int64_t headerLength = mpg123_length(handle.get());
-    // The most a stream of this many bytes can hold; a header that promises more is not believed.
     const auto plausible = std::int64_t(double(fileBytes) * 8.0 / minBitsPerSecond * double(rate)) + rate;
-    std::int64_t length = std::min(headerLength, plausible);
-    bool exact = false;
-    if (fileBytes <= scanBytes) {
-        if (mpg123_scan(handle.get()) != MPG123_OK) {
-            error = mpg123_strerror(handle.get());
-            return nullptr;
-        }
-        length = mpg123_length(handle.get());
-        exact = true;
-        // A believable header that promises more than the stream holds belongs to a file that lost its end.
-        if (headerAccurate && headerLength <= plausible && length < headerLength) {
-            error = "the MP3 stream is shorter than its header says (truncated)";
-            return nullptr;
-        }
+    std::int64_t length = headerLength;
+    if (headerLength > plausible) {
+        mpg123_frameinfo frame{};
+        length = mpg123_info(handle.get(), &frame) == MPG123_OK && frame.bitrate > 0
+            ? std::int64_t(double(fileBytes) * 8.0 / (frame.bitrate * 1000.0) * double(rate))
+            : plausible;
     }
     if (length <= 0) {
         error = "the MP3 file's length is unknown";
         return nullptr;
     }
+    // An encoder's LAME header (libmpg123 shows it by knowing the encoder delay) makes the length a
+    // promise, and the header's stream size with it: a believable one the file does not hold belongs to
+    // a file that lost its end. (A CBR stream's length, guessed from the file's size, promises nothing.)
+    long encoderDelay = -1;
+    double unused = 0.0;
+    const bool headerAccurate =
+        mpg123_getstate(handle.get(), MPG123_ENC_DELAY, &encoderDelay, &unused) == MPG123_OK && encoderDelay >= 0;
+    if (headerAccurate && headerLength <= plausible) {
+        const std::int64_t streamBytes = headerStreamBytes(file);
+        if (streamBytes > 0 && fileBytes - leadingTagBytes(*file) < streamBytes) {
+            error = "the MP3 stream is shorter than its header says (truncated)";
+            return nullptr;
+        }
+    }
     if (mpg123_seek(handle.get(), 0, SEEK_SET) < 0) {
         error = mpg123_strerror(handle.get());
         return nullptr;
     }
-    return std::make_unique<Mp3Decoder>(std::move(handle), path, format, length, exact);
+    return std::make_unique<Mp3Decoder>(std::move(handle), std::move(file), flags, format, length);
 }
 
 }  // namespace tunebox

@@ -16,6 +16,13 @@ namespace {
 
 constexpr auto idleWait = std::chrono::milliseconds(20);
 
+std::int64_t toDeviceFrames(std::int64_t nativeFrames, int rate, int deviceRate)
+{
+    if (rate == deviceRate)
+        return nativeFrames;
+    return (nativeFrames * deviceRate + rate / 2) / rate;
+}
+
 }  // namespace
 
 Track::Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device)
@@ -24,21 +31,29 @@ Track::Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device)
       lengthExact_(decoder_->lengthIsExact())
 {
     worker_ = std::thread([this] { work(); });
-    if (!lengthExact_)
-        scanner_ = std::thread([this] { scan(); });
+    if (LengthCount count = decoder_->countLength()) {
+        count_ = std::make_shared<CountedLength>();
+        // Each segment converts to the device's rate on its own, as the worker converts it.
+        std::thread([counted = count_, count = std::move(count), deviceRate = device_.rate] {
+            std::int64_t frames = 0;
+            for (const StreamSegment& segment : count(counted->abort))
+                frames += toDeviceFrames(segment.frames, segment.rate, deviceRate);
+            if (frames > 0)
+                counted->frames.store(frames, std::memory_order_release);
+        }).detach();
+    }
 }
 
 Track::~Track()
 {
-    abortScan_ = true;
+    if (count_)
+        count_->abort = true;
     {
         const std::lock_guard lock(wakeMutex_);
         quit_ = true;
     }
     wake_.notify_all();
     worker_.join();
-    if (scanner_.joinable())
-        scanner_.join();
 }
 
 std::uint64_t Track::control(std::uint32_t serial, PlayState state, bool end)
@@ -53,9 +68,7 @@ PlayState Track::stateOf(std::uint64_t word)
 
 std::int64_t Track::toDevice(std::int64_t nativeFrames, int rate) const
 {
-    if (rate == device_.rate)
-        return nativeFrames;
-    return (nativeFrames * device_.rate + rate / 2) / rate;
+    return toDeviceFrames(nativeFrames, rate, device_.rate);
 }
 
 // ---- Window thread ---------------------------------------------------------------------------------
@@ -67,6 +80,22 @@ void Track::updateControl(Change change)
     std::uint64_t word = control_.load(std::memory_order_acquire);
     while (!control_.compare_exchange_weak(word, change(word), std::memory_order_acq_rel))
         ;
+}
+
+std::int64_t Track::length() const
+{
+    if (!lengthExact_.load(std::memory_order_acquire) && count_) {
+        const std::int64_t counted = count_->frames.load(std::memory_order_acquire);
+        if (counted > 0)
+            return counted;
+    }
+    return length_.load(std::memory_order_acquire);
+}
+
+bool Track::lengthIsExact() const
+{
+    return lengthExact_.load(std::memory_order_acquire)
+        || (count_ && count_->frames.load(std::memory_order_acquire) > 0);
 }
 
 PlayState Track::state() const
@@ -168,15 +197,6 @@ void Track::mix(std::int16_t* out, int frames)
 }
 
 // ---- Worker thread ---------------------------------------------------------------------------------
-
-void Track::scan()
-{
-    const std::int64_t frames = decoder_->scanLength(abortScan_);
-    if (frames > 0) {
-        length_.store(toDevice(frames, first_.rate), std::memory_order_release);
-        lengthExact_.store(true, std::memory_order_release);
-    }
-}
 
 void Track::startSegment(AudioFormat format, std::int64_t startFrame, std::int64_t nativeStart, std::int64_t base)
 {

@@ -33,8 +33,9 @@ public:
     // Window thread.
     PlayState state() const;
     std::int64_t position() const;
-    std::int64_t length() const { return length_.load(std::memory_order_acquire); }
-    bool lengthIsExact() const { return lengthExact_.load(std::memory_order_acquire); }
+    // An estimate until the length is counted, in the background, or known from playing to the end.
+    std::int64_t length() const;
+    bool lengthIsExact() const;
     void play();
     void pause();
     void stop();
@@ -56,7 +57,6 @@ private:
 
     // Worker thread.
     void work();
-    void scan();
     void startSegment(AudioFormat format, std::int64_t startFrame, std::int64_t nativeStart, std::int64_t base);
     void convert(const std::int16_t* samples, int frames);
     void finishSegment();
@@ -76,6 +76,13 @@ private:
     std::atomic<std::uint32_t> playedSerial_{0};  // the serial position_ belongs to
     std::atomic<std::int64_t> length_;
     std::atomic<bool> lengthExact_;
+    // The count of a length that is not exact at once. Its thread is never waited for: it shares this
+    // with the track, and a track that goes first only tells it to stop.
+    struct CountedLength {
+        std::atomic<bool> abort{false};
+        std::atomic<std::int64_t> frames{-1};  // device frames, once counted
+    };
+    std::shared_ptr<CountedLength> count_;
     int consumed_ = 0;  // callback only: frames taken from the oldest block
 
     // Worker only: the part of the file decoded since the last seek or change of format.
@@ -94,11 +101,9 @@ private:
     bool final_ = false;                 // pending_ ends the file
 
     std::atomic<bool> quit_{false};
-    std::atomic<bool> abortScan_{false};
     std::mutex wakeMutex_;  // the worker's sleep; never taken by the callback
     std::condition_variable wake_;
     std::thread worker_;
-    std::thread scanner_;
 };
 
 }  // namespace tunebox

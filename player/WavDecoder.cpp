@@ -1,11 +1,15 @@
 // WAV through libsndfile: it reads every variant (integer, float, A-law, extensible, RF64) and seeks
-// to any frame, so the file streams from disk however long it is.
+// to any frame, so the file streams from disk however long it is. libsndfile reads through the one
+// descriptor the file was opened with, by offset.
 #include "player/AudioDecoder.h"
 
 #include <sndfile.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace tunebox {
 namespace {
@@ -15,77 +19,171 @@ std::uint32_t littleEndian32(const unsigned char* p)
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
-// libsndfile plays a data chunk cut short up to the cut, as if the file were meant to end there; a WAV
-// whose sound is not all there is refused instead. Walks the chunk headers wherever they lie, however
-// large the chunks before the sound are.
-bool dataChunkComplete(const std::string& path, std::int64_t fileBytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    unsigned char riff[12];
+// What the chunk headers say of the sound. libsndfile plays a data chunk cut short up to the cut, as if
+// the file were meant to end there; a WAV whose sound is not all there is refused instead. A writer
+// that streams (to a pipe, or a recorder that never finished) cannot know the size when it writes the
+// header and puts 0 or all ones there: that sound runs to the end of the file.
+struct DataChunk {
     bool complete = true;
-    if (std::fread(riff, 1, sizeof riff, file) == sizeof riff && std::memcmp(riff, "RIFF", 4) == 0) {
-        const std::int64_t riffEnd = 8 + std::int64_t(littleEndian32(riff + 4));
-        std::int64_t offset = 12;
-        for (int chunk = 0; chunk < 10000 && offset + 8 <= fileBytes; ++chunk) {
-            unsigned char header[8];
-            if (std::fseek(file, long(offset), SEEK_SET) != 0 || std::fread(header, 1, 8, file) != 8)
-                break;
-            const std::int64_t size = littleEndian32(header + 4);
-            if (std::memcmp(header, "data", 4) == 0) {
-                const std::int64_t end = offset + 8 + size;
-                // A RIFF size of 0 or all ones is what a recorder that never finished writes; then only
-                // the file's own size can be checked.
-                const bool riffUnknown = littleEndian32(riff + 4) == 0 || littleEndian32(riff + 4) == 0xFFFFFFFF;
-                complete = end <= fileBytes && (riffUnknown || end <= riffEnd);
-                break;
+    std::int64_t sizeOffset = -1;  // where a size to end of file replaces the header's, or -1
+    std::uint32_t toEndOfFile = 0;
+};
+
+DataChunk findDataChunk(const OpenFile& file)
+{
+    DataChunk chunk;
+    unsigned char riff[12];
+    if (file.readAt(riff, sizeof riff, 0) != sizeof riff || std::memcmp(riff, "RIFF", 4) != 0)
+        return chunk;
+    const std::uint32_t riffSize = littleEndian32(riff + 4);
+    const bool riffUnknown = riffSize == 0 || riffSize == 0xFFFFFFFF;
+    const std::int64_t riffEnd = 8 + std::int64_t(riffSize);
+    // Walks the chunk headers wherever they lie, however large the chunks before the sound are.
+    std::int64_t offset = 12;
+    for (int count = 0; count < 10000 && offset + 8 <= file.size(); ++count) {
+        unsigned char header[8];
+        if (file.readAt(header, 8, offset) != 8)
+            break;
+        const std::int64_t size = littleEndian32(header + 4);
+        if (std::memcmp(header, "data", 4) == 0) {
+            const std::int64_t start = offset + 8;
+            const bool sizeUnknown = size == 0xFFFFFFFF || (size == 0 && (riffUnknown || riffEnd <= start));
+            if (sizeUnknown) {
+                chunk.sizeOffset = offset + 4;
+                chunk.toEndOfFile = std::uint32_t(std::min<std::int64_t>(file.size() - start, 0xFFFFFFFE));
+            } else {
+                chunk.complete = start + size <= file.size() && (riffUnknown || start + size <= riffEnd);
             }
-            offset += 8 + size + (size & 1);
+            break;
+        }
+        offset += 8 + size + (size & 1);
+    }
+    return chunk;
+}
+
+// libsndfile's view of the file: the descriptor read by offset, with a data size of "to the end of the
+// file" written in where the header left it open.
+struct VirtualFile {
+    std::shared_ptr<const OpenFile> file;
+    DataChunk chunk;
+    sf_count_t position = 0;
+};
+
+sf_count_t virtualLength(void* self)
+{
+    return static_cast<VirtualFile*>(self)->file->size();
+}
+
+sf_count_t virtualSeek(sf_count_t offset, int whence, void* self)
+{
+    auto* virtualFile = static_cast<VirtualFile*>(self);
+    const sf_count_t base = whence == SEEK_CUR ? virtualFile->position
+        : whence == SEEK_END                   ? virtualFile->file->size()
+                                               : 0;
+    if (offset < -base)
+        return -1;
+    virtualFile->position = base + offset;
+    return virtualFile->position;
+}
+
+sf_count_t virtualRead(void* buffer, sf_count_t bytes, void* self)
+{
+    auto* virtualFile = static_cast<VirtualFile*>(self);
+    const std::int64_t got = virtualFile->file->readAt(buffer, bytes, virtualFile->position);
+    if (got <= 0)
+        return 0;
+    const std::int64_t sizeAt = virtualFile->chunk.sizeOffset;
+    if (sizeAt >= 0) {
+        const std::uint32_t size = virtualFile->chunk.toEndOfFile;
+        const unsigned char written[4] = {static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
+                                          static_cast<unsigned char>(size >> 16),
+                                          static_cast<unsigned char>(size >> 24)};
+        for (int i = 0; i < 4; ++i) {
+            const std::int64_t at = sizeAt + i - virtualFile->position;
+            if (at >= 0 && at < got)
+                static_cast<unsigned char*>(buffer)[at] = written[i];
         }
     }
-    std::fclose(file);
-    return complete;
+    virtualFile->position += got;
+    return got;
+}
+
+sf_count_t virtualWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
+
+sf_count_t virtualTell(void* self)
+{
+    return static_cast<VirtualFile*>(self)->position;
 }
 
 class WavDecoder final : public AudioDecoder {
 public:
-    WavDecoder(SNDFILE* file, const SF_INFO& info) : file_(file), info_(info) { }
+    WavDecoder(std::unique_ptr<VirtualFile> source, SNDFILE* file, const SF_INFO& info)
+        : source_(std::move(source)), file_(file), info_(info)
+    {
+        const int subtype = info.format & SF_FORMAT_SUBMASK;
+        // libsndfile reads floating-point sound as integers without scaling (a full-scale sine becomes
+        // -1, 0 and 1); read as such, it keeps its level.
+        floating_ = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+    }
     ~WavDecoder() override { sf_close(file_); }
 
     AudioFormat format() const override { return {info_.samplerate, info_.channels}; }
     std::int64_t lengthFrames() const override { return info_.frames; }
     bool lengthIsExact() const override { return true; }
-    std::int64_t scanLength(const std::atomic<bool>&) const override { return info_.frames; }
+    LengthCount countLength() const override { return nullptr; }
 
     bool seek(std::int64_t frame) override { return sf_seek(file_, sf_count_t(frame), SEEK_SET) == frame; }
 
     int read(std::int16_t* out, int frames) override
     {
-        const sf_count_t got = sf_readf_short(file_, out, std::min(frames, maxReadFrames));
-        return got < 0 ? -1 : int(got);
+        frames = std::min(frames, maxReadFrames);
+        if (!floating_) {
+            const sf_count_t got = sf_readf_short(file_, out, frames);
+            return got < 0 ? -1 : int(got);
+        }
+        // Sized on the first read, once the channel count has been checked.
+        floats_.resize(std::size_t(maxReadFrames) * std::size_t(info_.channels));
+        const sf_count_t got = sf_readf_float(file_, floats_.data(), frames);
+        if (got < 0)
+            return -1;
+        const std::size_t samples = std::size_t(got) * std::size_t(info_.channels);
+        for (std::size_t i = 0; i < samples; ++i) {
+            const float value = floats_[i] * 32768.0f;
+            out[i] =
+                std::isnan(value) ? std::int16_t(0) : std::int16_t(std::lrint(std::clamp(value, -32768.0f, 32767.0f)));
+        }
+        return int(got);
     }
 
 private:
+    std::unique_ptr<VirtualFile> source_;
     SNDFILE* file_;
     SF_INFO info_;
+    bool floating_ = false;
+    std::vector<float> floats_;  // one read of floating-point sound, before it becomes 16-bit
 };
 
 }  // namespace
 
-std::unique_ptr<AudioDecoder> openWavDecoder(const std::string& path, std::int64_t fileBytes, std::string& error)
+std::unique_ptr<AudioDecoder> openWavDecoder(std::shared_ptr<const OpenFile> file, std::string& error)
 {
-    if (!dataChunkComplete(path, fileBytes)) {
+    const DataChunk chunk = findDataChunk(*file);
+    if (!chunk.complete) {
         error = "the WAV data is shorter than its header says (truncated)";
         return nullptr;
     }
+    auto source = std::make_unique<VirtualFile>(VirtualFile{std::move(file), chunk});
+    static SF_VIRTUAL_IO io{virtualLength, virtualSeek, virtualRead, virtualWrite, virtualTell};
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) {
+    SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, source.get());
+    if (!sound) {
         error = std::string("not a playable WAV file: ") + sf_strerror(nullptr);
         return nullptr;
     }
-    auto decoder = std::make_unique<WavDecoder>(file, info);
+    auto decoder = std::make_unique<WavDecoder>(std::move(source), sound, info);
     if (info.samplerate < minFileRate || info.samplerate > maxFileRate) {
         error = "the WAV sample rate (" + std::to_string(info.samplerate) + " Hz) is outside "
             + std::to_string(minFileRate) + "-" + std::to_string(maxFileRate) + " Hz";

@@ -1,13 +1,21 @@
 // The media component on real-world streams: MP3s whose headers are missing or lie, odd rates, free
-// format and concatenations, each checked to the frame against libmpg123's own count and against what
-// reached the device; and WAVs that must be refused at once, leaving the loaded file as it was.
+// format, concatenations, junk and huge tags, each checked to the frame against what libmpg123 and the
+// mpg123 program decode and against what reached the device; WAVs of every sample format and streamed
+// WAVs, heard at their level; and WAVs that must be refused at once, leaving the loaded file as it was.
 #include "player/MediaPlayer.h"
 #include "tests/player/MediaTestFiles.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <mpg123.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <random>
 
 namespace {
 
@@ -15,13 +23,13 @@ using tunebox::MediaPlayer;
 
 struct Decoded {
     std::int64_t frames = 0;       // device frames, each stream converted from its own rate
+    std::int64_t native = 0;       // frames at each stream's own rate, all streams together
     std::int64_t firstSound = -1;  // device frames from the first to the last one that is not silent
     std::int64_t lastSound = -1;
 };
 
-// What libmpg123 decodes from a file once it has read every frame header. (A scan that proves an Info
-// header wrong turns gapless trimming off, so the lying header's file keeps its encoder delay, as the
-// player plays it.)
+// What libmpg123 decodes from a file read from start to end, as the mpg123 program reads it (but on
+// past junk): the encoder's delay and padding cut where libmpg123 judges them right.
 Decoded decodeWithMpg123(const QString& file)
 {
     mpg123_init();
@@ -34,15 +42,14 @@ Decoded decodeWithMpg123(const QString& file)
     for (std::size_t i = 0; i < count; ++i)
         mpg123_format(handle, rates[i], MPG123_STEREO, MPG123_ENC_SIGNED_16);
     Decoded result;
-    if (mpg123_open(handle, QFile::encodeName(file).constData()) == MPG123_OK && mpg123_scan(handle) == MPG123_OK
-        && mpg123_seek(handle, 0, SEEK_SET) == 0) {
+    if (mpg123_open(handle, QFile::encodeName(file).constData()) == MPG123_OK) {
         long rate = 0;
         int channels = 0;
         int encoding = 0;
         std::int64_t frames = 0;  // at `rate`, since the last change of format
         auto toDevice = [&](std::int64_t native) { return result.frames + (native * deviceRate + rate / 2) / rate; };
         std::vector<std::int16_t> buffer(32768);
-        for (;;) {
+        for (int errors = 0;;) {
             std::size_t done = 0;
             const int status = mpg123_read(handle, buffer.data(), buffer.size() * 2, &done);
             for (std::size_t i = 0; i < done / 4; ++i) {
@@ -53,13 +60,18 @@ Decoded decodeWithMpg123(const QString& file)
                 }
             }
             frames += std::int64_t(done / 4);
+            result.native += std::int64_t(done / 4);
             if (status == MPG123_NEW_FORMAT) {
                 if (rate)
                     result.frames = toDevice(frames);
                 frames = 0;
                 mpg123_getformat(handle, &rate, &channels, &encoding);
+            } else if (status == MPG123_ERR && ++errors < 64) {
+                continue;  // junk: libmpg123 resyncs after it, and plays on
             } else if (status != MPG123_OK) {
                 break;
+            } else {
+                errors = 0;
             }
         }
         result.frames = toDevice(frames);
@@ -68,10 +80,79 @@ Decoded decodeWithMpg123(const QString& file)
     return result;
 }
 
+// Frames the mpg123 program decodes from a file, every stream at its own rate, or -1 without it.
+std::int64_t mpg123ProgramFrames(const QString& file)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("mpg123")).isEmpty())
+        return -1;
+    QProcess program;
+    program.start(QStringLiteral("mpg123"), {"-q", "-s", "--stereo", file});
+    if (!program.waitForFinished(20000))
+        return -1;
+    return program.readAllStandardOutput().size() / 4;
+}
+
+// How a row's file is made from a fixture.
+enum class Made {
+    AsIs,
+    JunkInTheMiddle,  // 2 KB of noise halfway through, where a download or a copy went wrong
+    HugeTag,          // behind a 256 MB ID3v2 tag of nothing (sparse), as a tagger with a big picture writes
+};
+
 struct StreamCase {
     const char* file;
-    bool exactAtOnce;  // a concatenation of two rates is only known exactly once it has played through
+    Made made = Made::AsIs;
+    // The mpg123 program gives up on a stream after 1 KB without a frame; the player plays on past junk.
+    bool asTheMpg123Program = true;
 };
+
+QString makeStream(const StreamCase& row, const QTemporaryDir& dir)
+{
+    const QString source = fixture(row.file);
+    if (row.made == Made::AsIs)
+        return source;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = in.readAll();
+    const QString made = dir.filePath(QStringLiteral("made.mp3"));
+    if (row.made == Made::JunkInTheMiddle) {
+        std::mt19937 random(18);
+        QByteArray junk(2048, '\0');
+        for (char& byte : junk)
+            byte = char(random());
+        bytes.insert(bytes.size() / 2, junk);
+        writeFile(made, bytes);
+        return made;
+    }
+    // The largest size an ID3v2 tag can say: 28 bits.
+    constexpr quint32 tagBytes = 0x0FFFFFFF;
+    QByteArray header("ID3\x03\x00\x00", 6);
+    for (int shift : {21, 14, 7, 0})
+        header.append(char((tagBytes >> shift) & 0x7F));
+    QFile out(made);
+    if (!out.open(QIODevice::WriteOnly) || out.write(header) != header.size() || !out.seek(10 + qint64(tagBytes))
+        || out.write(bytes) != bytes.size())
+        return {};
+    return made;
+}
+
+// Resident memory in MB, from /proc/self/status.
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// A bound on a call of the window thread that catches a wait on the file, never a slow machine; the
+// benchmark measures the real figure.
+constexpr qint64 callBoundMs = 500;
 
 class MpegStreamTest : public ::testing::TestWithParam<StreamCase> { };
 
@@ -79,10 +160,17 @@ TEST_P(MpegStreamTest, PlaysEveryFrameAndKnowsItsLengthToTheFrame)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(toolkit::openAudio());
-    const QString file = fixture(GetParam().file);
+    const QString file = makeStream(GetParam(), dir);
+    ASSERT_FALSE(file.isEmpty());
     const Decoded decoded = decodeWithMpg123(file);
     const std::int64_t expected = decoded.frames;
     ASSERT_GT(expected, deviceRate / 2);
+    if (GetParam().asTheMpg123Program) {
+        const std::int64_t program = mpg123ProgramFrames(file);
+        if (program >= 0) {
+            EXPECT_EQ(decoded.native, program);
+        }
+    }
     auto frames = [](std::optional<double> seconds) { return std::llround(seconds.value_or(-1.0) * deviceRate); };
 
     std::optional<double> duration;
@@ -91,11 +179,24 @@ TEST_P(MpegStreamTest, PlaysEveryFrameAndKnowsItsLengthToTheFrame)
     // decoded frames: a gap of silence in the middle would count as frames played.
     const auto samples = recordDevice(dir.filePath("out.raw"), 20, [&] {
         MediaPlayer player;
+        const double memoryBefore = residentMb();
+        QElapsedTimer call;
+        call.start();
         ASSERT_TRUE(player.setFileName(file)) << player.lastError().toStdString();
-        if (GetParam().exactAtOnce) {
-            ASSERT_TRUE(waitFor([&] { return player.durationIsExact(); }));
-            EXPECT_EQ(frames(player.duration()), expected);
-        }
+        EXPECT_LT(call.elapsed(), callBoundMs);
+        // Whatever a tag holds, it is not read into memory.
+        EXPECT_LT(residentMb() - memoryBefore, 64.0);
+        // The length is counted off the window thread; until then Duration is the estimate.
+        qint64 longestCallMs = 0;
+        ASSERT_TRUE(waitFor([&] {
+            call.restart();
+            const bool exact = player.durationIsExact();
+            player.duration();
+            longestCallMs = std::max(longestCallMs, call.elapsed());
+            return exact;
+        }));
+        EXPECT_LT(longestCallMs, callBoundMs);
+        EXPECT_EQ(frames(player.duration()), expected);
         ASSERT_TRUE(player.play());
         ASSERT_TRUE(waitFor([&] { return player.playState() == 0; }, 20000));
         duration = player.duration();
@@ -117,18 +218,118 @@ TEST_P(MpegStreamTest, PlaysEveryFrameAndKnowsItsLengthToTheFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, MpegStreamTest,
-                         ::testing::Values(StreamCase{"sweep.mp3", true}, StreamCase{"mono22k.mp3", true},
-                                           StreamCase{"tone8k.mp3", true}, StreamCase{"tone48k.mp3", true},
-                                           StreamCase{"vbr-noxing.mp3", true}, StreamCase{"cbr-noinfo.mp3", true},
-                                           StreamCase{"vbr-lying.mp3", true}, StreamCase{"free48k.mp3", true},
-                                           StreamCase{"concat.mp3", true}, StreamCase{"mixed-rate.mp3", false}),
+                         ::testing::Values(StreamCase{"sweep.mp3"}, StreamCase{"mono22k.mp3"}, StreamCase{"tone8k.mp3"},
+                                           StreamCase{"tone48k.mp3"}, StreamCase{"vbr-noxing.mp3"},
+                                           StreamCase{"cbr-noinfo.mp3"}, StreamCase{"vbr-lying.mp3"},
+                                           StreamCase{"free48k.mp3"}, StreamCase{"concat.mp3"},
+                                           StreamCase{"mixed-rate.mp3"},
+                                           StreamCase{"sweep.mp3", Made::JunkInTheMiddle, false},
+                                           StreamCase{"sweep.mp3", Made::HugeTag}),
                          [](const auto& info) {
                              std::string name = info.param.file;
+                             if (info.param.made == Made::JunkInTheMiddle)
+                                 name += "_junk_in_the_middle";
+                             if (info.param.made == Made::HugeTag)
+                                 name += "_behind_a_256MB_tag";
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c)))
                                      c = '_';
                              return name;
                          });
+
+// How a WAV row stores its sound and what its header says of the sizes.
+enum class WavKind { Integer16, Float32, Float64, StreamedAllOnes, StreamedZero };
+
+struct WavCase {
+    const char* name;
+    WavKind kind;
+};
+
+// Half a second of a cosine at half of full scale, left and right alike, in the row's sample format.
+// A streaming writer puts all ones (ffmpeg to a pipe) or 0 where the RIFF and data sizes go.
+QByteArray wavOfKind(WavKind kind, int frames)
+{
+    const bool floating = kind == WavKind::Float32 || kind == WavKind::Float64;
+    const int bytesPerSample = kind == WavKind::Float32 ? 4 : kind == WavKind::Float64 ? 8 : 2;
+    QByteArray data;
+    for (int frame = 0; frame < frames; ++frame) {
+        const double value = 0.5 * std::cos(2.0 * pi * 441.0 * frame / deviceRate);
+        for (int channel = 0; channel < 2; ++channel) {
+            if (kind == WavKind::Float32) {
+                const float sample = float(value);
+                data.append(reinterpret_cast<const char*>(&sample), 4);
+            } else if (kind == WavKind::Float64) {
+                data.append(reinterpret_cast<const char*>(&value), 8);
+            } else {
+                const auto sample = std::int16_t(std::lround(value * 32768.0));
+                data.append(reinterpret_cast<const char*>(&sample), 2);
+            }
+        }
+    }
+    auto u32 = [](quint32 v) {
+        const char bytes[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+        return QByteArray(bytes, 4);
+    };
+    auto u16 = [](quint16 v) {
+        const char bytes[2] = {char(v & 0xFF), char(v >> 8)};
+        return QByteArray(bytes, 2);
+    };
+    quint32 riffSize = quint32(36 + data.size());
+    quint32 dataSize = quint32(data.size());
+    if (kind == WavKind::StreamedAllOnes)
+        riffSize = dataSize = 0xFFFFFFFF;
+    if (kind == WavKind::StreamedZero)
+        riffSize = dataSize = 0;
+    const int blockAlign = 2 * bytesPerSample;
+    return "RIFF" + u32(riffSize) + "WAVEfmt " + u32(16) + u16(floating ? 3 : 1) + u16(2) + u32(deviceRate)
+        + u32(quint32(deviceRate * blockAlign)) + u16(quint16(blockAlign)) + u16(quint16(8 * bytesPerSample)) + "data"
+        + u32(dataSize) + data;
+}
+
+class WavKindTest : public ::testing::TestWithParam<WavCase> { };
+
+TEST_P(WavKindTest, PlaysAtItsLevelToTheEndOfItsSound)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(toolkit::openAudio());
+    const int frames = deviceRate / 2;
+    const QString file = dir.filePath(QStringLiteral("sound.wav"));
+    writeFile(file, wavOfKind(GetParam().kind, frames));
+    std::optional<double> duration;
+    const auto samples = recordDevice(dir.filePath("out.raw"), 20, [&] {
+        MediaPlayer player;
+        QElapsedTimer call;
+        call.start();
+        ASSERT_TRUE(player.setFileName(file)) << player.lastError().toStdString();
+        EXPECT_LT(call.elapsed(), callBoundMs);
+        EXPECT_TRUE(player.durationIsExact());
+        duration = player.duration();
+        ASSERT_TRUE(player.play());
+        ASSERT_TRUE(waitFor([&] { return player.playState() == 0; }, 20000));
+        EXPECT_EQ(player.currentPosition(), duration);
+    });
+    EXPECT_EQ(duration, 0.5);
+    // What reached the device: the whole half second, at half of full scale (was -1, 0 and 1 for float).
+    std::size_t first = samples.size() / 2;
+    std::size_t last = 0;
+    int peak = 0;
+    for (std::size_t frame = 0; frame < samples.size() / 2; ++frame) {
+        if (samples[2 * frame] == 0 && samples[2 * frame + 1] == 0)
+            continue;
+        first = std::min(first, frame);
+        last = frame;
+        peak = std::max({peak, std::abs(int(samples[2 * frame])), std::abs(int(samples[2 * frame + 1]))});
+    }
+    EXPECT_NEAR(double(last + 1 - first), double(frames), 2.0);
+    EXPECT_NEAR(peak, 16384, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WavKindTest,
+                         ::testing::Values(WavCase{"Integer16", WavKind::Integer16},
+                                           WavCase{"Float32", WavKind::Float32}, WavCase{"Float64", WavKind::Float64},
+                                           WavCase{"StreamedSizesAllOnes", WavKind::StreamedAllOnes},
+                                           WavCase{"StreamedSizesZero", WavKind::StreamedZero}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A WAV with a chunk of `listBytes` between the format and the sound, as tagging programs write.
 QByteArray wavWithList(int rate, int channels, int frames, int listBytes)
@@ -191,6 +392,42 @@ TEST(WavRefusalTest, ImpossibleOrCutWavsAreRefusedAtOnceAndTheLoadedFileStays)
     writeFile(whole, listed);
     ASSERT_TRUE(player.setFileName(whole)) << player.lastError().toStdString();
     EXPECT_EQ(player.duration(), 4.0);
+}
+
+// The file is opened once and read through that descriptor only: a path swapped for a FIFO after the
+// file loaded (a writer that never comes) holds up neither the length count nor the next open (the count
+// opened the path again and waited in the FIFO for ever, and the next file waited for the count).
+TEST(SwappedPathTest, AFileSwappedForAFifoIsNeverWaitedFor)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(toolkit::openAudio());
+    const QString song = dir.filePath(QStringLiteral("song.mp3"));
+    ASSERT_TRUE(QFile::copy(fixture("vbr-noxing.mp3"), song));
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const std::int64_t expected = decodeWithMpg123(song).frames;
+
+    MediaPlayer player;
+    QElapsedTimer call;
+    call.start();
+    ASSERT_TRUE(player.setFileName(song)) << player.lastError().toStdString();
+    ASSERT_EQ(std::rename(QFile::encodeName(fifo).constData(), QFile::encodeName(song).constData()), 0);
+    EXPECT_LT(call.elapsed(), callBoundMs);
+    ASSERT_TRUE(waitFor([&] { return player.durationIsExact(); }));
+    EXPECT_EQ(std::llround(player.duration().value_or(0) * deviceRate), expected);
+
+    call.restart();
+    EXPECT_FALSE(player.setFileName(song));
+    EXPECT_LT(call.elapsed(), callBoundMs);
+    EXPECT_EQ(player.lastError(), "not a regular file");
+    EXPECT_EQ(player.fileName(), song);
+    ASSERT_TRUE(player.play());
+    EXPECT_TRUE(waitFor([&] { return player.currentPosition() > 0.2; }));
+
+    // Another file replaces it at once, while the first one's sound is still read from its descriptor.
+    call.restart();
+    ASSERT_TRUE(player.setFileName(fixture("sweep.mp3")));
+    EXPECT_LT(call.elapsed(), callBoundMs);
 }
 
 TEST(SilentDeviceTest, WithADriverThatCannotOpenFilesStillLoadPositionAndPlay)
