@@ -40,9 +40,13 @@ public:
     // What the desktop asks of the window besides its controls (keys, drops, the command line, the
     // desktop's media controls); each runs the handlers of the controls it stands for.
     //
-    // Opens `path` as if it had been chosen in the Open dialog, then plays it as the play button does.
-    // A file that cannot be opened changes nothing, and `why` says what is wrong with it.
-    bool openAndPlay(const QString& path, QString* why = nullptr);
+    // Opens `location` as if it had been chosen in the Open dialog, then plays it as the play button
+    // does. The location is a path (a relative one from the current folder) or a file: URI. A file that
+    // cannot be opened changes nothing, and `why` says what is wrong with it.
+    bool openAndPlay(const QString& location, QString* why = nullptr);
+    // The absolute path a file: URI names on this machine (file:///p or file://localhost/p), or "" with
+    // the reason in `why` for any other text: another scheme or machine, a relative URI, not a URI.
+    static QString fileOfUri(const QString& uri, QString* why = nullptr);
     // A file a drop or the desktop may hand over: an existing file of a type the Open dialog lists.
     static bool isMusicFile(const QString& path);
     // Pause while the component plays, play otherwise.

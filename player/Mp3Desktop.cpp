@@ -1,5 +1,5 @@
 // The ways the desktop reaches the player window besides its own controls: a file handed over by
-// path (the command line, a drop, the desktop's media controls), keys, and tooltips. Each runs the
+// path or URI (the command line, a drop, the desktop's media controls), keys, and tooltips. Each runs the
 // handler of the control it stands for, so the window shows the same as after a click.
 #include "player/MediaPlayer.h"
 #include "player/Mp3.h"
@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QTextStream>
 #include <QToolTip>
@@ -28,14 +29,18 @@ const QStringList musicSuffixes = {QStringLiteral("mp3"), QStringLiteral("wav")}
 constexpr int volumeKeyStep = 125;
 const QString noFileTip = QStringLiteral("No file loaded");
 
+// A URI's scheme and its colon: two characters at least, so that no drive letter passes for one.
+const QRegularExpression uriScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+
 // The first local music file among the dropped ones, or "" when there is none.
 QString droppedMusicFile(const QMimeData* data)
 {
     if (!data || !data->hasUrls())
         return {};
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile() && Mp3::isMusicFile(url.toLocalFile()))
-            return url.toLocalFile();
+        const QString file = Mp3::fileOfUri(url.toString(QUrl::FullyEncoded));
+        if (!file.isEmpty() && Mp3::isMusicFile(file))
+            return file;
     }
     return {};
 }
@@ -83,8 +88,34 @@ bool Mp3::isMusicFile(const QString& path)
     return info.isFile() && musicSuffixes.contains(info.suffix(), Qt::CaseInsensitive);
 }
 
-bool Mp3::openAndPlay(const QString& path, QString* why)
+QString Mp3::fileOfUri(const QString& uri, QString* why)
 {
+    QString reason;
+    const QUrl url(uri, QUrl::StrictMode);
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (!uriScheme.match(uri).hasMatch() || !url.isValid())
+        reason = QStringLiteral("not a URI");
+    else if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0
+             || !(url.host().isEmpty() || url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
+        reason = QStringLiteral("only local files (file://) can be opened");
+    else if (!path.startsWith(QLatin1Char('/')))
+        reason = QStringLiteral("a relative URI names no file");
+    if (reason.isEmpty())
+        return path;
+    if (why)
+        *why = reason;
+    return {};
+}
+
+bool Mp3::openAndPlay(const QString& location, QString* why)
+{
+    // A name that looks like a URI is one, unless a file of that name is there.
+    QString path = location;
+    if (uriScheme.match(location).hasMatch() && !QFileInfo::exists(location)) {
+        path = fileOfUri(location, why);
+        if (path.isEmpty())
+            return false;
+    }
     // The dialog hands over full paths; a relative one is taken from the current folder.
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     if (!media->setFileName(fullPath)) {

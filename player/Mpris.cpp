@@ -308,16 +308,13 @@ void PlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong Positi
     owner.notify(owner.positionUs());
 }
 
+// A refusal gives the reason the command line gives for the same file.
 void PlayerAdaptor::OpenUri(const QString& Uri)
 {
-    const QUrl url(Uri);
     QString why;
-    if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
-        why = QStringLiteral("only local files (file://) can be opened");
-    else if (!Mp3::isMusicFile(url.toLocalFile()))
-        why = QStringLiteral("not an MP3 or WAV file");
-    else
-        owner.window().openAndPlay(url.toLocalFile(), &why);
+    const QString file = Mp3::fileOfUri(Uri, &why);
+    if (!file.isEmpty())
+        owner.window().openAndPlay(file, &why);
     owner.notify();
     if (!why.isEmpty() && owner.calledFromDBus())
         owner.sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("cannot open %1: %2").arg(Uri, why));

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <filesystem>
 
@@ -56,6 +57,19 @@ TEST_F(StartWithFile, PlaysTheFileFromItsFullPath)
     EXPECT_EQ(am1().playState(), 2);
 }
 
+TEST_F(StartWithFile, AFileUriOnThisMachinePlaysItsFile)
+{
+    const QString file = QFileInfo(fixture("sweep.mp3")).absoluteFilePath();
+    for (const QString& uri : {QUrl::fromLocalFile(file).toString(), QStringLiteral("file://localhost") + file}) {
+        SCOPED_TRACE(uri.toStdString());
+        ASSERT_TRUE(tunebox::startUp(uri));
+        EXPECT_EQ(am1().fileName(), file);
+        EXPECT_EQ(am1().playState(), 2);
+        Forms::unload(Forms::find<Mp3>());
+        settle();
+    }
+}
+
 TEST_F(StartWithFile, AFileThatCannotPlayLeavesTheWindowEmptyAndSaysWhy)
 {
     const struct {
@@ -65,6 +79,13 @@ TEST_F(StartWithFile, AFileThatCannotPlayLeavesTheWindowEmptyAndSaysWhy)
         {QStringLiteral("/no/such/file.mp3"), "no such file"},
         {QDir::tempPath(), "not a regular file"},
         {fixture("../AppTest.cpp"), "not a WAV or MP3 file"},
+        {QStringLiteral("file:///no/such/file.mp3"), "no such file"},
+        // Relative to nothing the player can know: never taken from its current folder.
+        {QStringLiteral("file:") + QDir::current().relativeFilePath(fixture("sweep.mp3")),
+         "a relative URI names no file"},
+        {QStringLiteral("file://elsewhere") + QFileInfo(fixture("sweep.mp3")).absoluteFilePath(),
+         "only local files (file://) can be opened"},
+        {QStringLiteral("https://example.com/song.mp3"), "only local files (file://) can be opened"},
     };
     for (const auto& [path, why] : cases) {
         testing::internal::CaptureStderr();

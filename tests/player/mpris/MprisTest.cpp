@@ -265,23 +265,37 @@ TEST_F(MprisOnBus, TheWindowsOwnControlsAreAnnounced)
     EXPECT_FALSE(window->isRepeatOn());
 }
 
-TEST_F(MprisOnBus, OpensOnlyLocalMusicFiles)
+TEST_F(MprisOnBus, OpensOnlyLocalMusicFilesAndSaysWhyNotAsTheCommandLineDoes)
 {
     const QString file = QFileInfo(fixture("sweep.mp3")).absoluteFilePath();
+    const QString other = QFileInfo(fixture("mono22k.mp3")).absoluteFilePath();
     ASSERT_TRUE(window->openAndPlay(file));
-    const QString refused[] = {
-        QStringLiteral("http://example.com/song.mp3"),
-        QStringLiteral("file://elsewhere") + file,
-        QUrl::fromLocalFile(QFileInfo(fixture("")).absolutePath()).toString(),
-        QUrl::fromLocalFile(QStringLiteral(__FILE__)).toString(),
-        QUrl::fromLocalFile(QStringLiteral("/no/such/song.mp3")).toString(),
-        QStringLiteral("not a uri at all"),
+    const struct {
+        QString uri;
+        const char* why;
+    } refused[] = {
+        {QStringLiteral("http://example.com/song.mp3"), "only local files (file://) can be opened"},
+        {QStringLiteral("file://elsewhere") + other, "only local files (file://) can be opened"},
+        {QUrl::fromLocalFile(QFileInfo(fixture("")).absolutePath()).toString(), "not a regular file"},
+        {QUrl::fromLocalFile(QFileInfo(QStringLiteral(__FILE__)).absoluteFilePath()).toString(),
+         "not a WAV or MP3 file"},
+        {QUrl::fromLocalFile(QStringLiteral("/no/such/song.mp3")).toString(), "no such file"},
+        // Never taken from the player's current folder, where the test runs.
+        {QStringLiteral("file:") + QDir::current().relativeFilePath(other), "a relative URI names no file"},
+        {QStringLiteral("not a uri at all"), "not a URI"},
     };
-    for (const QString& uri : refused) {
+    for (const auto& [uri, why] : refused) {
+        SCOPED_TRACE(uri.toStdString());
         const QDBusMessage reply = ask("OpenUri", {uri});
-        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << uri.toStdString();
-        EXPECT_EQ(am1().fileName(), file) << uri.toStdString();
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+        EXPECT_TRUE(reply.errorMessage().endsWith(QStringLiteral(": ") + QLatin1String(why)))
+            << reply.errorMessage().toStdString();
+        EXPECT_EQ(am1().fileName(), file);
     }
+    // The machine's own name for itself is as good as none.
+    const QDBusMessage reply = ask("OpenUri", {QStringLiteral("file://localhost") + other});
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(am1().fileName(), other);
 }
 
 TEST_F(MprisOnBus, RaiseRestoresTheWindowAndQuitClosesIt)
