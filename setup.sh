@@ -18,13 +18,12 @@ run_packages=(
   build-essential    # compiler and linker
   cmake
   ninja-build
-  pkg-config         # finds SDL2_mixer
+  pkg-config         # finds SDL2, libmpg123 and libsndfile
   qt6-base-dev       # Qt Widgets and its tools (moc, rcc)
   qt6-base-dev-tools
   qt6-qpa-plugins    # the xcb and offscreen platforms the windows open on
   libgl-dev          # Qt's CMake package asks for OpenGL headers
-  libsdl2-dev        # SDL.h: the shared audio device
-  libsdl2-mixer-dev  # SDL_mixer.h: cues and the player's playback
+  libsdl2-dev        # SDL.h: the audio device, cue files and format conversion
   libmpg123-dev      # mpg123.h: the player's MP3 decoding
   libsndfile1-dev    # sndfile.h: the player's WAV decoding
   fonts-comic-neue   # the game's forms

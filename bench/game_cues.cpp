@@ -1,18 +1,17 @@
 // What a cue costs: for every cue, the window thread's time in the request and the time from the
-// request until the cue plays, when it is not cached (its file evicted from the page cache, then with
-// the file in it) and when it is; next to loading a cue on the calling thread as a routine without a
-// loader would; the cache's bytes; then the game's idle CPU and wake-ups with the audio device kept
-// open after a cue and released once nothing plays, and the delay of a cue that reopens it. A plain
-// program: each figure is one measurement of a whole run.
+// request until the cue plays, when it is not loaded yet (its file evicted from the page cache) and
+// when it is; next to loading a cue on the calling thread as a routine without a loader would; the
+// bytes the loaded cues hold; then the game's idle CPU and wake-ups with the audio device paused and
+// closed once nothing plays, and the delay of a cue that reopens it. A plain program: each figure is
+// one measurement of a whole run.
 // Usage: QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy build/game_cues [idle seconds]
 #include "bench/clock.h"
 #include "game/CueLoader.h"
 #include "game/Module1.h"
-#include "toolkit/audio.h"
+#include "toolkit/Voice.h"
 
 #include <QApplication>
 #include <QDir>
-#include <SDL_mixer.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -66,7 +65,7 @@ struct Requests {
 Requests requestEach(const QStringList& names)
 {
     std::vector<double> call, playing;
-    const unsigned loadsBefore = rinkulo::cues::cacheFigures().loads;
+    const unsigned loadsBefore = rinkulo::cues::figures().loads;
     for (const QString& name : names) {
         const auto start = Clock::now();
         rinkulo::PlaySoundFile("sounds\\" + name.toStdString());
@@ -74,7 +73,7 @@ Requests requestEach(const QStringList& names)
         rinkulo::waitForCues(60s);
         playing.push_back(msSince(start));
     }
-    return {summary(call), summary(playing), rinkulo::cues::cacheFigures().loads - loadsBefore};
+    return {summary(call), summary(playing), rinkulo::cues::figures().loads - loadsBefore};
 }
 
 void print(const char* what, const Requests& r)
@@ -129,7 +128,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 5;
 
-    const QString found = QString::fromStdString(rinkulo::resolveCuePath("sounds\\mullo.wav"));
+    const QStringList folders = rinkulo::cueSearchFolders();
+    const QString found = QString::fromStdString(rinkulo::resolveCuePath("sounds\\mullo.wav", folders));
     if (found.isEmpty()) {
         std::fprintf(stderr, "no sounds folder found\n");
         return 1;
@@ -141,61 +141,52 @@ int main(int argc, char* argv[])
         files << folder.filePath(name);
     std::printf("%lld cues in %s\n", qsizetype(names.size()), qPrintable(folder.path()));
 
+    rinkulo::cues::device().setLinger(24h);
     const auto started = Clock::now();
-    rinkulo::loadCues();
+    rinkulo::beep();
     rinkulo::waitForCues(60s);
-    std::printf("loader started: folders indexed and audio device opened %.1f ms after start-up\n", msSince(started));
+    std::printf("loader started and audio device opened %.1f ms after start-up\n", msSince(started));
 
-    // Cues played in turn through an LRU cache smaller than all of them: each is a miss. The last few
-    // played are then cached, and asked for again in the same order they play from the cache.
     evict(files);
-    print("not cached, file not in page cache:", requestEach(names));
-    print("not cached, file in page cache:", requestEach(names));
-    QStringList recent;
-    std::size_t bytes = 0;
-    for (qsizetype i = names.size() - 1; i >= 0; --i) {
-        bytes += std::size_t(QFileInfo(files[i]).size());
-        if (bytes > rinkulo::cues::cacheFigures().budgetBytes)
-            break;
-        recent.prepend(names[i]);
-    }
-    print(qPrintable(QStringLiteral("cached (the last %1 played):").arg(recent.size())), requestEach(recent));
-    const rinkulo::cues::CacheFigures cache = rinkulo::cues::cacheFigures();
-    std::printf("cache: %zu bytes of a %zu-byte budget; the folder's cues take %lld bytes\n", cache.bytes,
-                cache.budgetBytes,
+    print("not loaded, file not in page cache:", requestEach(names));
+    print("loaded:", requestEach(names));
+    std::printf("loaded cues: %zu bytes; the folder's files take %lld bytes\n", rinkulo::cues::figures().bytes,
                 qint64(std::accumulate(files.begin(), files.end(), qint64(0),
                                        [](qint64 sum, const QString& f) { return sum + QFileInfo(f).size(); })));
 
-    // What the routine cost before it had a loader: look the file up and load it on the calling thread.
+    // What the routine would cost without a loader: look the file up and load it on the calling thread.
     for (const bool coldCache : {true, false}) {
         if (coldCache)
             evict(files);
         std::vector<double> ms;
         for (const QString& name : names) {
             const auto start = Clock::now();
-            Mix_Chunk* chunk = Mix_LoadWAV(rinkulo::resolveCuePath("sounds\\" + name.toStdString()).c_str());
+            std::string why;
+            toolkit::loadWav(rinkulo::resolveCuePath("sounds\\" + name.toStdString(), folders),
+                             rinkulo::cues::device().spec(), 4 << 20, 60, why);
             ms.push_back(msSince(start));
-            Mix_FreeChunk(chunk);
         }
         const Figures f = summary(ms);
         std::printf("look-up and load on the calling thread, %s: median %.3f ms, max %.3f ms\n",
                     coldCache ? "cold" : "warm", f.medianMs, f.maxMs);
     }
 
-    Mix_HaltChannel(-1);
-    std::this_thread::sleep_for(200ms);
-    idleFigures("audio device kept open:", idleSeconds);
-    rinkulo::releaseAudioWhenIdle(100ms);
-    while (rinkulo::cues::deviceOpen() || toolkit::audioOpen())
+    using State = toolkit::AudioDevice::State;
+    rinkulo::beep();
+    while (rinkulo::cues::device().state() != State::Paused)
         std::this_thread::sleep_for(10ms);
-    idleFigures("audio device released:", idleSeconds);
+    idleFigures("audio device paused:", idleSeconds);
+    rinkulo::cues::device().setLinger(100ms);
+    while (rinkulo::cues::device().state() != State::Closed)
+        std::this_thread::sleep_for(10ms);
+    idleFigures("audio device closed:", idleSeconds);
 
     const auto asked = Clock::now();
     rinkulo::PlaySoundFile("sounds\\mullo.wav");
     const double requestMs = msSince(asked);
-    while (!(rinkulo::cues::deviceOpen() && Mix_Playing(0)))
+    while (rinkulo::cues::device().state() != State::Running)
         std::this_thread::sleep_for(100us);
-    std::printf("a cue after the release: %.3f ms on the window thread, playing %.1f ms after the request\n", requestMs,
+    std::printf("a cue after the close: %.3f ms on the window thread, playing %.1f ms after the request\n", requestMs,
                 msSince(asked));
     return 0;
 }

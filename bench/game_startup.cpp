@@ -1,6 +1,7 @@
 // Start-up to the shown game window, idle CPU with the game's tick running, and the tick's pacing.
 // A plain program rather than a Google Benchmark: each figure is one measurement of a whole run.
 // Usage: game_startup [seconds] [--keep-audio-device]
+#include "game/CueLoader.h"
 #include "game/Form1.h"
 #include "game/Module1.h"
 #include "game/app.h"
@@ -76,7 +77,7 @@ int main(int argc, char* argv[])
     rinkulo::startUp();
     // For comparison: the audio device held open for the whole run, as before it was released when idle.
     if (argc > 2 && std::string(argv[2]) == "--keep-audio-device")
-        rinkulo::releaseAudioWhenIdle(std::chrono::hours(24));
+        rinkulo::cues::device().setLinger(std::chrono::hours(24));
     auto* form = toolkit::Forms::find<rinkulo::Form1>();
     while (!form->windowHandle() || !form->windowHandle()->isExposed())
         app.processEvents(QEventLoop::AllEvents, 5);

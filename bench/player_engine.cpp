@@ -8,7 +8,6 @@
 //    long until the position moves on from there.
 #include "bench/clock.h"
 #include "player/MediaPlayer.h"
-#include "toolkit/audio.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -93,13 +92,12 @@ bool makeInputs(const QString& dir)
     return shell(make.arg(dir));
 }
 
+// For the players made from now on: each opens its own device when it first plays.
 void useDriver(const char* driver)
 {
-    toolkit::closeAudio();
     qputenv("SDL_AUDIODRIVER", driver);
     qputenv("SDL_DISKAUDIOFILE", "/dev/null");
     qputenv("SDL_DISKAUDIODELAY", "0");
-    toolkit::openAudio();
 }
 
 // Child mode: loads `file`, plays 3 s at full speed, seeks to 59:00 (or the middle of a short file) and

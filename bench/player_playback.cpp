@@ -3,7 +3,6 @@
 // on the disk driver, next to mpv and mpg123 on the same file, and the process's resident memory.
 #include "bench/clock.h"
 #include "player/MediaPlayer.h"
-#include "toolkit/audio.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -125,15 +124,14 @@ PlayRun playThrough(const QString& file, int pollMs)
     return {ended, selfCpuMs() - cpuBefore, msSince(start)};
 }
 
-void reopenAudio(const char* driver, const char* file, const char* delayMs)
+// For the players made from now on: each opens its own device when it first plays.
+void useDriver(const char* driver, const char* file, const char* delayMs)
 {
-    toolkit::closeAudio();
     qputenv("SDL_AUDIODRIVER", driver);
     if (file)
         qputenv("SDL_DISKAUDIOFILE", file);
     if (delayMs)
         qputenv("SDL_DISKAUDIODELAY", delayMs);
-    toolkit::openAudio();
 }
 
 }  // namespace
@@ -157,13 +155,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Start-up: the shared device opened and the file loaded, as the player's first Open does.
+    // Start-up: the file loaded and the device opened, as the player's first Open and Play do.
     const auto start = Clock::now();
-    const bool opened = toolkit::openAudio();
     double startupMs = 0;
     {
         tunebox::MediaPlayer player;
-        const bool loaded = player.setFileName(mp3);
+        const bool loaded = player.setFileName(mp3) && player.play();
+        const bool opened = player.device().settle(std::chrono::seconds(10));
         startupMs = msSince(start);
         if (!opened || !loaded) {
             std::fprintf(stderr, "start-up failed: %s\n", qPrintable(player.lastError()));
@@ -183,16 +181,16 @@ int main(int argc, char** argv)
     // The progress and repeat timers poll the component at the system timer's rate; so does this loop.
     const PlayRun paused = idle(mp3, 16, 10.0);
     const PlayRun realTime = playThrough(mp3, 16);
-    reopenAudio("disk", "/dev/null", "0");
+    useDriver("disk", "/dev/null", "0");
     const PlayRun fastPace = playThrough(mp3, 1);
-    reopenAudio("dummy", nullptr, nullptr);
+    useDriver("dummy", nullptr, nullptr);
 
     const std::string file = mp3.toStdString();
     const ChildRun mpv = runChild({"mpv", "--no-config", "--really-quiet", "--ao=null", "--no-video", file});
     const ChildRun mpg123 = runChild({"mpg123", "-q", "-t", file});
 
     std::printf("Media component on a 20 s, 128 kbit/s stereo MP3\n");
-    std::printf("  start-up (open device + load file): %8.1f ms; load alone, median of 9: %.2f ms\n", startupMs,
+    std::printf("  start-up (load file + open device): %8.1f ms; load alone, median of 9: %.2f ms\n", startupMs,
                 loads[loads.size() / 2]);
     std::printf("  %-52s %10s %10s %8s\n", "playing through", "CPU ms", "wall ms", "CPU %");
     auto row = [](const char* what, bool ok, double cpu, double wall) {
@@ -215,6 +213,5 @@ int main(int argc, char** argv)
     }
     std::printf("  resident memory: %.1f MB after start-up, %.1f MB now, %.1f MB peak\n", rssAfterStartup,
                 memoryMb("VmRSS:"), memoryMb("VmHWM:"));
-    toolkit::closeAudio();
     return realTime.ok && fastPace.ok ? 0 : 1;
 }

@@ -65,8 +65,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at the first sound rather than linked (toolkit/audiolibs.cpp), so shlibdeps cannot see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0 (>= 2.6.2)")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.example.com/dizzlewick/)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 include(CPack)

@@ -1,8 +1,9 @@
 #pragma once
-// The machinery behind the cue routine: it indexes the sounds folders, opens the audio device and loads
-// each cue on a worker thread the first time it is asked for, so the window thread never waits for a
-// disk or a device. Loaded cues stay in a cache bounded by bytes; a request for a cached cue plays at
-// once on the calling thread, one for any other plays as soon as the worker has loaded it.
+// The machinery behind the cue routine: a loader thread resolves each cue the first time it is asked
+// for, checks its file and loads it, and keeps it; two voices on the game's audio device play the cues
+// and the wall beep. The window thread never waits for the disk or the device.
+
+#include "toolkit/AudioDevice.h"
 
 #include <QStringList>
 #include <chrono>
@@ -17,8 +18,7 @@ QStringList cueSearchFolders();
 
 namespace cues {
 
-// Starts the loader thread, which indexes the folders and opens the audio device ahead of the first
-// cue. The first request starts it too.
+// Starts the loader thread; the first request starts it too.
 void start();
 
 // Until start(), requests wait without starting the loader thread (the newest cue and a beep are kept
@@ -28,32 +28,38 @@ void holdUntilStarted();
 // True once the loader thread has been started.
 bool started();
 
-// Plays a cue on the cue channel, cutting off the one playing; window thread only.
+// Plays a cue on the cue voice, cutting off the one sounding: at once if it is loaded, else as soon as
+// the loader has loaded it, unless a newer request came meanwhile. Window thread only.
 void play(const std::string& request);
 
-// Plays the wall beep on its own channel; window thread only.
+// Plays the wall beep on its own voice. Window thread only.
 void playBeep();
 
-// Closes the audio device once no sound has played for `linger`; the next sound reopens it.
-void releaseDeviceWhenIdle(std::chrono::milliseconds linger);
+// Closes the audio device and lets the loader go; never waits for a file being read.
+void close();
 
-// True while the loader holds the audio device open.
-bool deviceOpen();
+// From now on cue paths are resolved against `folders`, and every cue is loaded anew. By default they
+// are cueSearchFolders() as they are when the loader first starts. For tests.
+void useFolders(const QStringList& folders);
 
-// Starts the loader if it is held and waits until it has nothing left to do; false on timeout.
+// The game's audio device.
+toolkit::AudioDevice& device();
+
+// Starts the loader if it is held and waits until it has nothing left to do and the device has
+// answered; false on timeout.
 bool waitUntilSettled(std::chrono::milliseconds timeout);
 
-// What the cache holds: the bytes of the loaded cues, its budget, and how many loads the worker has
-// made in all (a cue played from the cache adds none).
-struct CacheFigures {
+// The samples the loaded cues hold, how many loads the loader has made (a cue played again adds none)
+// and how many beeps have been started.
+struct Figures {
     std::size_t bytes;
-    std::size_t budgetBytes;
     unsigned loads;
+    unsigned beeps;
 };
-CacheFigures cacheFigures();
+Figures figures();
 
-// Sets the cache's budget (tests use a small one); the least recently played cues beyond it are freed.
-void setCacheBudget(std::size_t bytes);
+// The file of the cue the cue voice was last told to play, or "" for the default sound.
+std::string lastStarted();
 
 }  // namespace cues
 }  // namespace rinkulo

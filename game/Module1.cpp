@@ -1,5 +1,4 @@
-// The cue routine: requests go to the cue loader, which plays them on one channel for cues and one for
-// the wall beep, with the two sounds the program carries itself (the default sound and the beep).
+// The cue routine: requests go to the cue loader; paths are resolved here, part by part.
 #include "game/Module1.h"
 
 #include "game/CueLoader.h"
@@ -7,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace rinkulo {
 namespace {
@@ -17,48 +15,34 @@ QString matchEntry(const QDir& folder, const QString& name)
 {
     if (folder.exists(name))
         return name;
-    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString& entry : entries)
+    for (const QString& entry : folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden))
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return entry;
     return {};
 }
 
-QString resolveUnder(const QString& base, const QStringList& parts)
-{
-    QDir folder(base);
-    for (int i = 0; i < parts.size(); ++i) {
-        const QString& part = parts[i];
-        if (part.isEmpty() || part == QLatin1String("."))
-            continue;
-        if (part == QLatin1String("..")) {
-            // A cue never leaves the folders it is looked up in.
-            return {};
-        }
-        const QString entry = matchEntry(folder, part);
-        if (entry.isEmpty())
-            return {};
-        if (i + 1 == parts.size()) {
-            const QFileInfo file(folder.filePath(entry));
-            return file.isFile() ? file.filePath() : QString();
-        }
-        if (!folder.cd(entry))
-            return {};
-    }
-    return {};
-}
-
 }  // namespace
 
-std::string resolveCuePath(const std::string& fileName)
+std::string resolveCuePath(const std::string& fileName, const QStringList& folders)
 {
-    const QStringList parts = QString::fromStdString(fileName).split(QRegularExpression(QStringLiteral("[\\\\/]")));
-    if (QDir::isAbsolutePath(QString::fromStdString(fileName)))
+    const QString path = QString::fromStdString(fileName).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    parts.removeAll(QStringLiteral("."));
+    // A cue never leaves the folders it is looked up in.
+    if (parts.isEmpty() || QDir::isAbsolutePath(path) || parts.contains(QStringLiteral("..")))
         return {};
-    for (const QString& base : cueSearchFolders()) {
-        const QString found = resolveUnder(base, parts);
-        if (!found.isEmpty())
-            return found.toStdString();
+    for (const QString& base : folders) {
+        QDir folder(base);
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const QString entry = matchEntry(folder, parts[i]);
+            if (entry.isEmpty() || (i + 1 < parts.size() && !folder.cd(entry)))
+                break;
+            // The last part names anything but a folder; what kind of file it is, the loader checks as it
+            // opens it.
+            const QFileInfo found(folder.filePath(entry));
+            if (i + 1 == parts.size() && !found.isDir())
+                return found.filePath().toStdString();
+        }
     }
     return {};
 }
@@ -66,11 +50,6 @@ std::string resolveCuePath(const std::string& fileName)
 void loadCues()
 {
     cues::start();
-}
-
-void releaseAudioWhenIdle(std::chrono::milliseconds linger)
-{
-    cues::releaseDeviceWhenIdle(linger);
 }
 
 bool waitForCues(std::chrono::milliseconds timeout)

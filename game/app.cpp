@@ -5,6 +5,7 @@
 #include "game/Form1.h"
 #include "game/Module1.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWindow>
@@ -38,11 +39,12 @@ constexpr std::chrono::milliseconds firstPaintWaitLimit{1000};
 
 void startUp()
 {
-    // On two cores, indexing the sounds and opening the audio device (SDL's start-up, which also looks
-    // for the session bus) would take processor time from building and painting the window. The cue the
-    // window asks for as it opens plays as soon as the loader has started.
+    // On two cores, loading a cue and opening the audio device (SDL's start-up, which also looks for the
+    // session bus) would take processor time from building and painting the window. The cue the window
+    // asks for as it opens plays as soon as the loader has started.
     cues::holdUntilStarted();
-    releaseAudioWhenIdle(std::chrono::seconds(2));
+    // Before the program exits: no cue loaded late opens the device again.
+    qAddPostRoutine(cues::close);
     Form1& form = toolkit::Forms::show<Form1>();
     QWindow* window = form.windowHandle();
     if (window && !window->isExposed())

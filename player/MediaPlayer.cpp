@@ -17,11 +17,23 @@ double decibelsToGain(int hundredthsDb)
 
 }  // namespace
 
-MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent), engine_(std::make_unique<PlaybackEngine>())
+MediaPlayer::MediaPlayer(QObject* parent)
+    : QObject(parent), engine_(std::make_unique<PlaybackEngine>([this] { changedByItself(); }))
 {
     setObjectName(QStringLiteral("am1"));
-    // Without a device every call reports failure; loading a file tries the device again.
-    engine_->attach();
+}
+
+void MediaPlayer::changedByItself()
+{
+    // Queued to this object, so nothing is delivered once it is gone.
+    QMetaObject::invokeMethod(this, &MediaPlayer::changed, Qt::QueuedConnection);
+}
+
+bool MediaPlayer::announce(bool done)
+{
+    if (done)
+        emit changed();
+    return done;
 }
 
 MediaPlayer::~MediaPlayer() = default;
@@ -33,10 +45,6 @@ QString MediaPlayer::fileName() const
 
 bool MediaPlayer::setFileName(const QString& path)
 {
-    if (!engine_->attach()) {
-        lastError_ = QStringLiteral("no audio device");
-        return false;
-    }
     std::string error;
     std::unique_ptr<AudioDecoder> decoder = openAudioDecoder(QFile::encodeName(path).toStdString(), error);
     if (!decoder) {
@@ -46,27 +54,30 @@ bool MediaPlayer::setFileName(const QString& path)
     engine_->load(std::move(decoder));
     fileName_ = path;
     lastError_.clear();
-    return true;
+    return announce(true);
 }
 
 bool MediaPlayer::play()
 {
-    return engine_->play();
+    return announce(engine_->play());
 }
 
 bool MediaPlayer::pause()
 {
-    return engine_->pause();
+    return announce(engine_->pause());
 }
 
 bool MediaPlayer::stop()
 {
-    return engine_->stop();
+    return announce(engine_->stop());
 }
 
 bool MediaPlayer::run()
 {
-    return engine_->restartIfEnded();
+    // Asked on every repeat tick: only a restart is news.
+    const bool ended = engine_->ended();
+    const bool done = engine_->restartIfEnded();
+    return ended && done ? announce(true) : done;
 }
 
 std::optional<double> MediaPlayer::currentPosition() const
@@ -83,7 +94,7 @@ bool MediaPlayer::setCurrentPosition(double seconds)
     // Clamped in seconds first, so that an infinite or enormous value never reaches an integer.
     const double length = double(engine_->lengthFrames());
     const double frame = std::clamp(seconds * engine_->format().rate, 0.0, length);
-    return engine_->seek(std::llround(frame));
+    return announce(engine_->seek(std::llround(frame)));
 }
 
 std::optional<double> MediaPlayer::duration() const
@@ -102,14 +113,14 @@ bool MediaPlayer::setVolume(int hundredthsDb)
 {
     volume_ = std::clamp(hundredthsDb, minVolume, maxVolume);
     updateGains();
-    return true;
+    return announce(true);
 }
 
 bool MediaPlayer::setBalance(int hundredthsDb)
 {
     balance_ = std::clamp(hundredthsDb, minBalance, maxBalance);
     updateGains();
-    return true;
+    return announce(true);
 }
 
 int MediaPlayer::playState() const

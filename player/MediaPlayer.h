@@ -68,7 +68,20 @@ public:
     // 0 stopped, 1 paused, 2 playing.
     int playState() const;
 
+    // The player's audio device (tests and benchmarks look at it).
+    toolkit::AudioDevice& device() { return engine_->device(); }
+
+signals:
+    // Something the window or the desktop shows may have changed: a call that changes the file, the
+    // state, the position or the settings, or the component by itself (the file played out, its exact
+    // length was counted). Nothing else changes while the file does not play, so a tick that runs
+    // while it does not play and after no such signal would find nothing new.
+    void changed();
+
 private:
+    // Tells the window thread that the engine changed by itself; any thread.
+    void changedByItself();
+    bool announce(bool done);
     double positionOrZero() const { return currentPosition().value_or(0.0); }
     double durationOrZero() const { return duration().value_or(0.0); }
     void writeFileName(const QString& path) { setFileName(path); }

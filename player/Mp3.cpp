@@ -114,6 +114,27 @@ void Mp3::connectHandlers()
     connect(&HScroll2, &HScrollBar::Scroll, this, &Mp3::HScroll2_Scroll);
     connect(&Timer1, &FormTimer::Timer, this, &Mp3::Timer1_Timer);
     connect(&Timer2, &FormTimer::Timer, this, &Mp3::Timer2_Timer);
+    restTimersWhileIdle();
+}
+
+// The progress tick can only find something new while the file plays, and the repeat tick only once it
+// has played out with repeat on. Any other time each rests after a tick until the component or the
+// repeat mode changes, so a player with nothing playing is not woken 64 times a second.
+void Mp3::restTimersWhileIdle()
+{
+    connect(&Timer1, &FormTimer::Timer, this, [this] {
+        if (am1->playState() != int(PlayState::Playing))
+            Timer1.rest();
+    });
+    connect(&Timer2, &FormTimer::Timer, this, [this] {
+        if (!(repeatOn && am1->playState() == int(PlayState::Playing)))
+            Timer2.rest();
+    });
+    connect(am1, &MediaPlayer::changed, this, [this] {
+        Timer1.wake();
+        Timer2.wake();
+    });
+    connect(this, &Mp3::repeatSwitched, &Timer2, &FormTimer::wake);
 }
 
 void Mp3::useMedia(Media* standIn)
@@ -274,6 +295,7 @@ void Mp3::Picture9_Click()
 {
     Picture9.update();
     repeatOn = !repeatOn;
+    emit repeatSwitched();
 }
 
 void Mp3::sendVolume()

@@ -81,6 +81,10 @@ public:
     void Timer1_Timer();
     void Timer2_Timer();
 
+signals:
+    // The repeat mode was switched.
+    void repeatSwitched();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -92,6 +96,7 @@ protected:
 
 private:
     void connectHandlers();
+    void restTimersWhileIdle();
     void seekBy(double seconds);
     void sendVolume();
     void sendBalance(int threshold);

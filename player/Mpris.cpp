@@ -85,9 +85,13 @@ Mpris::Mpris(Mp3& window, MediaPlayer& component) : QObject(&window), window_(wi
     player = new PlayerAdaptor(*this);
     seen = seenNow();
     sinceSeen.start();
-    // The progress tick runs as long as the window does; each tick tells the bus what has changed.
-    connect(&window.ctl<toolkit::FormTimer>(QStringLiteral("Timer1")), &toolkit::FormTimer::Timer, this,
-            [this] { notify(); });
+    // A call from the bus tells the bus itself once it has run, with the seek it made.
+    const auto changed = [this] {
+        if (!calledFromDBus())
+            notify();
+    };
+    connect(&component, &MediaPlayer::changed, this, changed);
+    connect(&window, &Mp3::repeatSwitched, this, changed);
 }
 
 Mpris::~Mpris()

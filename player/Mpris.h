@@ -19,7 +19,7 @@ class Mp3;
 class MediaPlayer;
 
 // The object behind /org/mpris/MediaPlayer2, a child of the window; its adaptors are the interfaces.
-// It watches the window on every progress tick and tells the bus what has changed. Its D-Bus context
+// It tells the bus what has changed whenever the component or the repeat mode changes. Its D-Bus context
 // is that of the calls to its adaptors, which answer a call they refuse with an error.
 class Mpris : public QObject, public QDBusContext {
     Q_OBJECT

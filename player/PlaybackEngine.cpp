@@ -1,13 +1,8 @@
-// Owns SDL_mixer's music hook and a post-mix effect for volume and balance. The hook points straight at
-// the loaded Track; replacing it goes through Mix_HookMusic, which holds SDL's device lock for the
-// swap, so the old Track is out of the callback before it is destroyed.
+// The loaded Track, its play requests to the device, and volume and balance applied as the callback
+// copies the Track's frames out.
 #include "player/PlaybackEngine.h"
 
 #include "player/Track.h"
-#include "toolkit/audio.h"
-
-#include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,86 +10,32 @@
 namespace tunebox {
 namespace {
 
-// SDL_mixer has one music hook; the engine that holds it. Window thread only.
-PlaybackEngine* hookOwner = nullptr;
-
-void mixTrack(void* track, Uint8* stream, int bytes)
-{
-    // SDL_mixer has already filled the buffer with silence; whatever is not written stays silent.
-    auto* playing = static_cast<Track*>(track);
-    const int frames = bytes / (playing->channels() * int(sizeof(std::int16_t)));
-    playing->mix(reinterpret_cast<std::int16_t*>(stream), frames);
-}
+// CD rate in stereo, for balance; 1024 frames a buffer, about 23 ms.
+constexpr toolkit::AudioSpec musicSpec{44100, 2, 1024};
+// A pause this long closes the device; play opens it again in about as long as one buffer takes.
+constexpr std::chrono::seconds pauseLinger{2};
 
 }  // namespace
 
-PlaybackEngine::PlaybackEngine() = default;
+PlaybackEngine::PlaybackEngine(std::function<void()> changed)
+    : changed_(std::move(changed)), device_(musicSpec, pauseLinger)
+{
+    device_.add(*this);
+}
 
 PlaybackEngine::~PlaybackEngine()
 {
-    detach();
-}
-
-bool PlaybackEngine::attach()
-{
-    if (attached_)
-        return true;
-    if (!toolkit::openAudio())
-        return false;
-    const std::optional<toolkit::DeviceFormat> device = toolkit::deviceFormat();
-    if (!device)
-        return false;
-    if (hookOwner)
-        hookOwner->detach();
-    format_ = AudioFormat{device->rateHz, device->channels};
-    // The effect's removal callback is also how a closed device makes itself known.
-    if (Mix_RegisterEffect(MIX_CHANNEL_POST, applyGains, effectRemoved, this) == 0)
-        return false;
-    hookOwner = this;
-    attached_ = true;
-    return true;
-}
-
-void PlaybackEngine::detach()
-{
-    if (!attached_)
-        return;
-    Mix_HookMusic(nullptr, nullptr);
-    detaching_ = true;
-    Mix_UnregisterEffect(MIX_CHANNEL_POST, applyGains);
-    detaching_ = false;
-    attached_ = false;
-    if (hookOwner == this)
-        hookOwner = nullptr;
-    dropTrack();
-}
-
-void PlaybackEngine::effectRemoved(int, void* self)
-{
-    auto* engine = static_cast<PlaybackEngine*>(self);
-    if (engine->detaching_)
-        return;
-    // Mix_CloseAudio is closing the device under us (SDL's device lock is held and recursive). The hook
-    // would outlive the device and be called with this engine's track after a reopen, so it goes now.
-    Mix_HookMusic(nullptr, nullptr);
-    engine->attached_ = false;
-    if (hookOwner == engine)
-        hookOwner = nullptr;
-    engine->dropTrack();
-}
-
-void PlaybackEngine::dropTrack()
-{
-    Mix_HookMusic(nullptr, nullptr);
-    track_.reset();
+    device_.close();
 }
 
 void PlaybackEngine::load(std::unique_ptr<AudioDecoder> decoder)
 {
-    auto track = std::make_unique<Track>(std::move(decoder), format_);
-    Mix_HookMusic(mixTrack, track.get());
-    // The old track leaves here, after the hook no longer reaches it.
-    std::swap(track_, track);
+    auto track = std::make_unique<Track>(std::move(decoder), format(), changed_);
+    {
+        const std::lock_guard lock(trackMutex_);
+        std::swap(track_, track);
+    }
+    // The old track leaves here, after the callback no longer reaches it.
 }
 
 PlayState PlaybackEngine::state() const
@@ -117,14 +58,20 @@ bool PlaybackEngine::lengthIsExact() const
     return track_ && track_->lengthIsExact();
 }
 
+bool PlaybackEngine::ended() const
+{
+    return track_ && track_->atEnd();
+}
+
 bool PlaybackEngine::play()
 {
-    if (!track_)
+    if (!track_ || device_.state() == toolkit::AudioDevice::State::Failed)
         return false;
     // A file that has played out starts again from its beginning: there is nothing left to resume.
     if (track_->atEnd() || track_->position() >= track_->length())
         track_->stop();
     track_->play();
+    device_.wake();
     return true;
 }
 
@@ -159,6 +106,7 @@ bool PlaybackEngine::restartIfEnded()
     if (track_->atEnd()) {
         track_->stop();
         track_->play();
+        device_.wake();
     }
     return true;
 }
@@ -168,17 +116,27 @@ void PlaybackEngine::setGains(float left, float right)
     gains_.store(Gains{left, right});
 }
 
-void PlaybackEngine::applyGains(int, void* stream, int bytes, void* self)
+bool PlaybackEngine::render(std::int16_t* out, int frames)
 {
-    const auto* engine = static_cast<const PlaybackEngine*>(self);
-    const Gains gains = engine->gains_.load();
+    const std::lock_guard lock(trackMutex_);
+    if (!track_)
+        return false;
+    const bool wasPlaying = track_->state() == PlayState::Playing;
+    const bool playing = track_->mix(out, frames);
+    applyGains(out, frames);
+    if (wasPlaying && !playing && track_->atEnd() && changed_)
+        changed_();
+    return playing;
+}
+
+void PlaybackEngine::applyGains(std::int16_t* samples, int frames) const
+{
+    const Gains gains = gains_.load();
     if (gains.left == 1.0f && gains.right == 1.0f)
         return;
-    const int channels = engine->format_.channels;
+    const int channels = device_.spec().channels;
     // Channels beyond the front pair, and a mono device, follow the volume alone.
     const float others = std::max(gains.left, gains.right);
-    auto* samples = static_cast<std::int16_t*>(stream);
-    const int frames = bytes / (channels * int(sizeof(std::int16_t)));
     for (int frame = 0; frame < frames; ++frame) {
         for (int channel = 0; channel < channels; ++channel) {
             const float gain = channels == 1 ? others : channel == 0 ? gains.left : channel == 1 ? gains.right : others;

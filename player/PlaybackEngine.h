@@ -1,15 +1,19 @@
 #pragma once
 // The playing half of the media component. The window thread opens a file and hands its decoder to
 // the engine; a worker thread decodes ahead into a small ring, converting to the device's format as it
-// goes; SDL_mixer's music hook copies from the ring and counts the device frames it plays, so the
-// position is exact to one frame. The window thread and the audio callback share only atomics, and
-// the window thread never decodes, seeks a decoder or waits for the worker.
+// goes; the engine is a source of the player's audio device, whose callback copies from the ring and
+// counts the device frames it plays, so the position is exact to one frame. The window thread and the
+// audio callback share only atomics, and the window thread never decodes, seeks a decoder, waits for
+// the worker or opens the device. While nothing plays the device pauses and then closes.
 
 #include "player/AudioDecoder.h"
+#include "toolkit/AudioDevice.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace tunebox {
 
@@ -17,18 +21,17 @@ enum class PlayState { Stopped = 0, Paused = 1, Playing = 2 };
 
 class Track;
 
-class PlaybackEngine {
+class PlaybackEngine final : public toolkit::AudioSource {
 public:
-    PlaybackEngine();
+    // `changed` is called, from any thread, when the state changes by itself: the file played out, or
+    // its exact length was counted.
+    explicit PlaybackEngine(std::function<void()> changed = {});
     ~PlaybackEngine();
     PlaybackEngine(const PlaybackEngine&) = delete;
     PlaybackEngine& operator=(const PlaybackEngine&) = delete;
 
-    // Takes SDL_mixer's music slot on the shared device, opening the device if needed. A closed device
-    // detaches the engine and drops its file; the next attach() takes the reopened one.
-    bool attach();
-    bool attached() const { return attached_; }
-    AudioFormat format() const { return format_; }
+    AudioFormat format() const { return {device_.spec().rateHz, device_.spec().channels}; }
+    toolkit::AudioDevice& device() { return device_; }
 
     // Replaces the loaded file, stopped at its start. The old file's threads end before this returns.
     void load(std::unique_ptr<AudioDecoder> decoder);
@@ -39,8 +42,11 @@ public:
     // In device frames; an estimate until lengthIsExact(), when a scan in the background has counted it.
     std::int64_t lengthFrames() const;
     bool lengthIsExact() const;
+    // The file has played out (or was moved to its end) and rests there.
+    bool ended() const;
 
-    // Each returns false when no file is loaded. Seeking only tells the worker where to decode next.
+    // Each returns false when no file is loaded (play also when no audio driver opens at all). Seeking
+    // only tells the worker where to decode next.
     bool play();
     bool pause();
     bool stop();
@@ -50,22 +56,20 @@ public:
     // Linear gains for the left and right channel of the final mix.
     void setGains(float left, float right);
 
+    bool render(std::int16_t* out, int frames) override;
+
 private:
     struct Gains {
         float left = 1.0f;
         float right = 1.0f;
     };
+    void applyGains(std::int16_t* samples, int frames) const;
 
-    void detach();
-    void dropTrack();
-    static void applyGains(int channel, void* stream, int bytes, void* engine);
-    static void effectRemoved(int channel, void* engine);
-
-    std::unique_ptr<Track> track_;
+    const std::function<void()> changed_;
     std::atomic<Gains> gains_{};
-    AudioFormat format_;
-    bool attached_ = false;
-    bool detaching_ = false;
+    toolkit::AudioDevice device_;
+    std::mutex trackMutex_;  // held by the callback while it reads the track, and for its swap
+    std::unique_ptr<Track> track_;
 };
 
 }  // namespace tunebox

@@ -14,8 +14,6 @@
 namespace tunebox {
 namespace {
 
-constexpr auto idleWait = std::chrono::milliseconds(20);
-
 std::int64_t toDeviceFrames(std::int64_t nativeFrames, int rate, int deviceRate)
 {
     if (rate == deviceRate)
@@ -25,7 +23,7 @@ std::int64_t toDeviceFrames(std::int64_t nativeFrames, int rate, int deviceRate)
 
 }  // namespace
 
-Track::Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device)
+Track::Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device, std::function<void()> lengthCounted)
     : device_(device), first_(decoder->format()), decoder_(std::move(decoder)), ring_(device.channels),
       control_(control(1, PlayState::Stopped, false)), length_(toDevice(decoder_->lengthFrames(), first_.rate)),
       lengthExact_(decoder_->lengthIsExact())
@@ -33,6 +31,7 @@ Track::Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device)
     worker_ = std::thread([this] { work(); });
     if (LengthCount count = decoder_->countLength()) {
         count_ = std::make_shared<CountedLength>();
+        count_->lengthCounted = std::move(lengthCounted);
         // Each segment converts to the device's rate on its own, as the worker converts it.
         std::thread([counted = count_, count = std::move(count), deviceRate = device_.rate] {
             std::int64_t frames = 0;
@@ -40,19 +39,21 @@ Track::Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device)
                 frames += toDeviceFrames(segment.frames, segment.rate, deviceRate);
             if (frames > 0)
                 counted->frames.store(frames, std::memory_order_release);
+            const std::lock_guard lock(counted->telling);
+            if (frames > 0 && !counted->abort && counted->lengthCounted)
+                counted->lengthCounted();
         }).detach();
     }
 }
 
 Track::~Track()
 {
-    if (count_)
+    if (count_) {
+        const std::lock_guard lock(count_->telling);
         count_->abort = true;
-    {
-        const std::lock_guard lock(wakeMutex_);
-        quit_ = true;
     }
-    wake_.notify_all();
+    quit_ = true;
+    wakeWorker();
     worker_.join();
 }
 
@@ -150,19 +151,22 @@ void Track::seekTo(std::int64_t frame, PlayState state, bool end)
 {
     seekFrame_.store(frame, std::memory_order_relaxed);
     updateControl([&](std::uint64_t word) { return control(serialOf(word) + 1, state, end); });
-    {
-        const std::lock_guard lock(wakeMutex_);
-    }
-    wake_.notify_all();
+    wakeWorker();
+}
+
+void Track::wakeWorker()
+{
+    wakeups_.fetch_add(1, std::memory_order_release);
+    wakeups_.notify_one();
 }
 
 // ---- Audio callback --------------------------------------------------------------------------------
 
-void Track::mix(std::int16_t* out, int frames)
+bool Track::mix(std::int16_t* out, int frames)
 {
     const std::uint64_t word = control_.load(std::memory_order_acquire);
     if (stateOf(word) != PlayState::Playing)
-        return;
+        return false;
     const std::uint32_t serial = serialOf(word);
     const int channels = device_.channels;
     int written = 0;
@@ -171,8 +175,7 @@ void Track::mix(std::int16_t* out, int frames)
         if (!block)
             break;  // the worker is behind: this much is silence, and the position waits for it
         if (block->seek != serial) {
-            ring_.release();
-            consumed_ = 0;
+            release();
             continue;
         }
         const int count = std::min(frames - written, block->frames - consumed_);
@@ -185,15 +188,23 @@ void Track::mix(std::int16_t* out, int frames)
         if (consumed_ < block->frames)
             continue;
         const bool last = block->last;
-        ring_.release();
-        consumed_ = 0;
+        release();
         if (last) {
             std::uint64_t expected = word;
-            control_.compare_exchange_strong(expected, control(serial, PlayState::Stopped, true),
-                                             std::memory_order_acq_rel);
-            break;
+            return !control_.compare_exchange_strong(expected, control(serial, PlayState::Stopped, true),
+                                                     std::memory_order_acq_rel);
         }
     }
+    return true;
+}
+
+void Track::release()
+{
+    ring_.release();
+    consumed_ = 0;
+    // The worker refills half a ring at a time, so it wakes a few times a second while a file plays.
+    if (ring_.filled() == SampleRing::blockCount / 2)
+        wakeWorker();
 }
 
 // ---- Worker thread ---------------------------------------------------------------------------------
@@ -295,18 +306,14 @@ bool Track::pushPending(std::uint32_t serial)
     return complete;
 }
 
-void Track::wait(std::uint32_t serial, std::chrono::milliseconds most)
-{
-    std::unique_lock lock(wakeMutex_);
-    wake_.wait_for(lock, most, [&] { return quit_.load() || serialOf(control_.load()) != serial; });
-}
-
 void Track::work()
 {
     std::vector<std::int16_t> decoded(std::size_t(AudioDecoder::maxReadFrames) * maxFileChannels);
     std::uint32_t serial = 0;
     bool ended = false;  // everything up to the end of the file is in the ring
     while (!quit_.load()) {
+        // Read before looking at anything, so that whatever changes after it ends the wait below.
+        const std::uint32_t seen = wakeups_.load(std::memory_order_acquire);
         const std::uint32_t wanted = serialOf(control_.load(std::memory_order_acquire));
         if (wanted != serial) {
             serial = wanted;
@@ -324,14 +331,14 @@ void Track::work()
             }
         }
         if (ended) {
-            wait(serial, idleWait);
+            wakeups_.wait(seen, std::memory_order_acquire);
             continue;
         }
         if (final_ || std::int64_t(pending_.size()) / device_.channels >= SampleRing::blockFrames) {
             const bool complete = pushPending(serial);
             ended = final_ && complete;
             if (!complete)
-                wait(serial, idleWait / 4);
+                wakeups_.wait(seen, std::memory_order_acquire);
             if (!complete || final_)
                 continue;
         }

@@ -1,7 +1,8 @@
 #pragma once
 // One loaded file as it plays: its decoder, owned by a worker thread that decodes ahead into the ring;
 // the ring, read by the audio callback; and the play state, shared by the window thread and the
-// callback through one atomic word. The window thread's calls only change atomics and wake the worker.
+// callback through one atomic word. The window thread's calls only change atomics and wake the worker,
+// which otherwise sleeps until the callback has made room in the ring.
 
 #include "player/AudioDecoder.h"
 #include "player/SampleRing.h"
@@ -10,8 +11,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -23,7 +24,8 @@ enum class PlayState;
 
 class Track {
 public:
-    Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device);
+    // `lengthCounted` is called on the counting thread once the exact length of a long MP3 is known.
+    Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device, std::function<void()> lengthCounted = {});
     ~Track();
     Track(const Track&) = delete;
     Track& operator=(const Track&) = delete;
@@ -42,10 +44,12 @@ public:
     void seek(std::int64_t frame);
     bool atEnd() const;
 
-    // The audio callback: copies up to `frames` device frames and leaves the rest of `out` as it is.
-    void mix(std::int16_t* out, int frames);
+    // The audio callback: copies up to `frames` device frames and leaves the rest of `out` as it is;
+    // true while the track plays on.
+    bool mix(std::int16_t* out, int frames);
 
 private:
+    void release();  // the callback: hands the oldest block back to the worker
     // The control word: the seek serial in the high half, then the end flag and the state.
     static std::uint64_t control(std::uint32_t serial, PlayState state, bool end);
     static std::uint32_t serialOf(std::uint64_t word) { return std::uint32_t(word >> 32); }
@@ -62,7 +66,7 @@ private:
     void finishSegment();
     void drainConverter();
     bool pushPending(std::uint32_t serial);
-    void wait(std::uint32_t serial, std::chrono::milliseconds most);
+    void wakeWorker();
     std::int64_t toDevice(std::int64_t nativeFrames, int rate) const;
 
     const AudioFormat device_;
@@ -81,6 +85,8 @@ private:
     struct CountedLength {
         std::atomic<bool> abort{false};
         std::atomic<std::int64_t> frames{-1};  // device frames, once counted
+        std::mutex telling;                    // held to tell lengthCounted, and to stop that for good
+        std::function<void()> lengthCounted;
     };
     std::shared_ptr<CountedLength> count_;
     int consumed_ = 0;  // callback only: frames taken from the oldest block
@@ -101,8 +107,9 @@ private:
     bool final_ = false;                 // pending_ ends the file
 
     std::atomic<bool> quit_{false};
-    std::mutex wakeMutex_;  // the worker's sleep; never taken by the callback
-    std::condition_variable wake_;
+    // Counts up for every reason the worker has to look again (a seek, quitting, room in the ring); the
+    // worker sleeps on it with std::atomic::wait.
+    std::atomic<std::uint32_t> wakeups_{0};
     std::thread worker_;
 };
 

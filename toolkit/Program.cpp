@@ -1,6 +1,7 @@
 // The shared run of both programs.
 #include "toolkit/Program.h"
 
+#include "toolkit/AudioDevice.h"
 #include "toolkit/Form.h"
 #include "toolkit/Look.h"
 
@@ -27,8 +28,11 @@ int runProgram(QApplication& app, const std::function<void()>& startUp)
     const QStringList args = app.arguments();
     const qsizetype shot = args.indexOf(QStringLiteral("--screenshot"));
     startUp();
-    if (shot < 0 || shot + 1 >= args.size())
-        return app.exec();
+    if (shot < 0 || shot + 1 >= args.size()) {
+        const int status = app.exec();
+        AudioDevice::closeAll();
+        return status;
+    }
 
     const QString folder = args[shot + 1];
     // The wait is optional; a word after the folder that is not a number (a file to open) is no wait.
@@ -48,6 +52,7 @@ int runProgram(QApplication& app, const std::function<void()>& startUp)
         form->grab().save(file);
         out << file << '\n';
     }
+    AudioDevice::closeAll();
     return 0;
 }
 

@@ -42,6 +42,20 @@ void FormTimer::fire()
         emit Timer();
 }
 
+void FormTimer::rest()
+{
+    resting = true;
+    clock.stop();
+}
+
+void FormTimer::wake()
+{
+    if (!resting)
+        return;
+    resting = false;
+    restart();
+}
+
 std::chrono::nanoseconds FormTimer::period() const
 {
     const std::chrono::nanoseconds asked = std::chrono::milliseconds(intervalMs);
@@ -51,7 +65,7 @@ std::chrono::nanoseconds FormTimer::period() const
 void FormTimer::restart()
 {
     clock.stop();
-    if (!enabled || intervalMs <= 0 || manualMode())
+    if (!enabled || resting || intervalMs <= 0 || manualMode())
         return;
     base = steady_clock::now();
     ticksSinceBase = 0;
@@ -78,7 +92,7 @@ void FormTimer::onTimeout()
     const auto generation = base;
     fire();
     // The handler may have stopped or restarted the timer; only go on with the count it left running.
-    if (enabled && base == generation && !clock.isActive())
+    if (enabled && !resting && base == generation && !clock.isActive())
         scheduleNext();
 }
 

@@ -28,6 +28,12 @@ public:
     // Runs the Timer event once if the timer is enabled (tests step timers with it).
     Q_INVOKABLE void fire();
 
+    // For a timer whose ticks would find nothing changed: it stops ticking, keeping its Enabled and
+    // Interval, until wake(), when it ticks again as an enabled timer does.
+    void rest();
+    void wake();
+    bool isResting() const { return resting; }
+
     // True when TOOLKIT_MANUAL_TIMERS=1: timers then never fire by themselves.
     static bool manualMode();
 
@@ -42,6 +48,7 @@ private:
 
     int intervalMs = 0;
     bool enabled = false;
+    bool resting = false;
     QTimer clock;
     std::chrono::steady_clock::time_point base;
     long long ticksSinceBase = 0;

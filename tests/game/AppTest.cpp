@@ -7,8 +7,6 @@
 #include "game/Form1.h"
 #include "game/Module1.h"
 
-#include <SDL_mixer.h>
-
 using namespace std::chrono_literals;
 
 namespace {
@@ -56,10 +54,10 @@ TEST_F(CueStartUp, TheLoaderStartsAfterTheFirstPaintAndPlaysTheCueAskedForBefore
 
     // Then the device opens and the cue asked for plays: loaded, so not the default sound.
     ASSERT_TRUE(rinkulo::waitForCues(5s));
-    EXPECT_TRUE(rinkulo::cues::deviceOpen());
-    EXPECT_EQ(rinkulo::cues::cacheFigures().loads, 1u);
-    EXPECT_GT(rinkulo::cues::cacheFigures().bytes, 0u);
-    EXPECT_NE(Mix_GetChunk(0), nullptr);
+    EXPECT_EQ(rinkulo::cues::device().state(), toolkit::AudioDevice::State::Running);
+    EXPECT_EQ(rinkulo::cues::figures().loads, 1u);
+    EXPECT_GT(rinkulo::cues::figures().bytes, 0u);
+    EXPECT_NE(rinkulo::cues::lastStarted(), "");
 }
 
 TEST_F(CueStartUp, ACueAskedForWhileHeldPlaysOnceStartedAndTheNewestWins)
@@ -72,13 +70,13 @@ TEST_F(CueStartUp, ACueAskedForWhileHeldPlaysOnceStartedAndTheNewestWins)
     rinkulo::loadCues();
     ASSERT_TRUE(rinkulo::waitForCues(5s));
     // Only the newest cue was loaded, and it plays beside the beep.
-    EXPECT_EQ(rinkulo::cues::cacheFigures().loads, 1u);
-    Mix_Chunk* played = Mix_GetChunk(0);
-    EXPECT_NE(played, nullptr);
-    EXPECT_NE(Mix_GetChunk(1), nullptr);
+    EXPECT_EQ(rinkulo::cues::figures().loads, 1u);
+    const std::string played = rinkulo::cues::lastStarted();
+    EXPECT_NE(played.find("beat.wav"), std::string::npos) << played;
+    EXPECT_EQ(rinkulo::cues::figures().beeps, 1u);
     rinkulo::PlaySoundFile("sounds\\beat.wav");
-    EXPECT_EQ(Mix_GetChunk(0), played);
-    EXPECT_EQ(rinkulo::cues::cacheFigures().loads, 1u);
+    EXPECT_EQ(rinkulo::cues::lastStarted(), played);
+    EXPECT_EQ(rinkulo::cues::figures().loads, 1u);
 }
 
 }  // namespace

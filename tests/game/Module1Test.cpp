@@ -1,25 +1,29 @@
-// The cue routine: paths matched without regard to case or separator, the folder found in the
-// current directory or beside the executable, the default sound for a missing file, a new cue
-// cutting off the one playing, cues asked for before they are loaded, the cache of loaded cues and its
-// budget, and the device released while idle.
+// The cue routine: paths matched without regard to case or separator, the default sound for a missing
+// or refused file, a new cue cutting off the one playing, cues asked for before they are loaded, cues
+// loaded once, the device closed while idle, and files that cannot be cues refused at once.
 #include "game/Module1.h"
 #include "../common/FormsFixture.h"
 #include "game/CueLoader.h"
-#include "toolkit/audio.h"
+#include "game/Form1.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <SDL_mixer.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using rinkulo::PlaySoundFile;
 using rinkulo::resolveCuePath;
 using namespace std::chrono_literals;
+using State = toolkit::AudioDevice::State;
 
 namespace {
 
-// A valid WAV file in the device's format, 22.05 kHz mono 16-bit silence: half a second unless asked.
-void writeWav(const QString& path, quint32 dataBytes = 22050 * 2 / 2)
+// A WAV file, 16-bit silence at `rate` with `channels`, whose header claims `dataBytes` of sound of
+// which `presentBytes` follow (all of it unless asked).
+void writeWav(const QString& path, quint32 dataBytes = 22050 * 2 / 2, quint32 rate = 22050, quint16 channels = 1,
+              std::optional<quint32> presentBytes = std::nullopt)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -30,65 +34,59 @@ void writeWav(const QString& path, quint32 dataBytes = 22050 * 2 / 2)
     file.write("WAVEfmt ");
     u32(16);
     u16(1);
-    u16(1);
-    u32(22050);
-    u32(22050 * 2);
-    u16(2);
+    u16(channels);
+    u32(rate);
+    u32(rate * channels * 2);
+    u16(quint16(channels * 2));
     u16(16);
     file.write("data");
     u32(dataBytes);
-    file.write(QByteArray(int(dataBytes), '\0'));
+    file.write(QByteArray(int(presentBytes.value_or(dataBytes)), '\0'));
 }
 
 class Module1Test : public FormsFixture {
 protected:
     void SetUp() override
     {
-        // The game's start-up (run by other suites) has the device released while idle; these tests look
-        // at the mixer's channels directly, so the device is opened and kept open here.
-        rinkulo::releaseAudioWhenIdle(24h);
-        rinkulo::beep();
-        ASSERT_TRUE(rinkulo::waitForCues(5s));
         FormsFixture::SetUp();
         ASSERT_TRUE(folder.isValid());
         QDir(folder.path()).mkpath(QStringLiteral("Sounds/Deep"));
         writeWav(folder.filePath(QStringLiteral("Sounds/Mullo.wav")));
         writeWav(folder.filePath(QStringLiteral("Sounds/Deep/Get Ready.WAV")));
         QFile(folder.filePath(QStringLiteral("Sounds/broken.wav"))).open(QIODevice::WriteOnly);
-        previous = QDir::currentPath();
-        QDir::setCurrent(folder.path());
+        rinkulo::cues::useFolders({folder.path()});
     }
     void TearDown() override
     {
-        rinkulo::cues::setCacheBudget(budget);
-        QDir::setCurrent(previous);
+        rinkulo::cues::device().setLinger(2s);
         FormsFixture::TearDown();
     }
 
-    // Asks for each cue once and waits for the loader, so that each is cached from then on.
-    static void askOnce(std::initializer_list<const char*> cues)
+    QString file(const char* name) const { return folder.filePath(QLatin1String(name)); }
+
+    // Plays a cue and waits for the loader and the device; what the cue voice was told to play.
+    static std::string played(const std::string& cue)
     {
-        for (const char* cue : cues) {
-            PlaySoundFile(cue);
-            ASSERT_TRUE(rinkulo::waitForCues(5s)) << cue;
-        }
+        PlaySoundFile(cue);
+        EXPECT_TRUE(rinkulo::waitForCues(5s)) << cue;
+        return rinkulo::cues::lastStarted();
     }
 
-    const std::size_t budget = rinkulo::cues::cacheFigures().budgetBytes;
     QTemporaryDir folder;
-    QString previous;
 };
 
 TEST_F(Module1Test, PathsMatchWithoutRegardToCaseOrSeparator)
 {
-    const std::string expected = folder.filePath(QStringLiteral("Sounds/Mullo.wav")).toStdString();
-    for (const char* asked : {"sounds\\mullo.wav", "sounds\\Mullo.wav", "SOUNDS/MULLO.WAV", "sounds\\\\mullo.wav"})
-        EXPECT_EQ(QFileInfo(QString::fromStdString(resolveCuePath(asked))).canonicalFilePath().toStdString(),
-                  QFileInfo(QString::fromStdString(expected)).canonicalFilePath().toStdString())
-            << asked;
-    EXPECT_FALSE(resolveCuePath("sounds\\deep\\get ready.wav").empty());
-    for (const char* missing : {"sounds\\nothing.wav", "sounds\\deep", "", "..\\sounds\\mullo.wav", "/etc/passwd"})
-        EXPECT_TRUE(resolveCuePath(missing).empty()) << missing;
+    const QStringList folders{QStringLiteral("/nonexistent"), folder.path()};
+    const std::string expected = file("Sounds/Mullo.wav").toStdString();
+    for (const char* asked : {"sounds\\mullo.wav", "sounds\\Mullo.wav", "SOUNDS/MULLO.WAV", "sounds\\\\mullo.wav",
+                              ".\\sounds\\.\\mullo.wav"})
+        EXPECT_EQ(resolveCuePath(asked, folders), expected) << asked;
+    EXPECT_EQ(resolveCuePath("sounds\\deep\\get ready.wav", folders), file("Sounds/Deep/Get Ready.WAV").toStdString());
+    for (const char* missing :
+         {"sounds\\nothing.wav", "sounds\\deep", "", "..\\sounds\\mullo.wav", "/etc/passwd", "sounds\\mullo.wav\\x"})
+        EXPECT_EQ(resolveCuePath(missing, folders), "") << missing;
+    EXPECT_EQ(rinkulo::cueSearchFolders().value(0), QDir::currentPath());
 }
 
 TEST_F(Module1Test, EveryRequestIsReportedAsPassedAndReturnsAtOnce)
@@ -101,185 +99,104 @@ TEST_F(Module1Test, EveryRequestIsReportedAsPassedAndReturnsAtOnce)
 
 TEST_F(Module1Test, AMissingOrBrokenFilePlaysTheDefaultSound)
 {
-    if (!toolkit::openAudio())
-        GTEST_SKIP() << "no audio device, not even the dummy one";
-    // A missing cue is known from the index at once; a broken one once the loader has tried it. From
-    // then on both play before the call returns.
-    rinkulo::loadCues();
-    ASSERT_TRUE(rinkulo::waitForCues(5s));
-    askOnce({"sounds\\broken.wav"});
-    Mix_Chunk* defaultSound = nullptr;
-    for (const char* cue : {"sounds\\missing.wav", "sounds\\broken.wav"}) {
-        PlaySoundFile(cue);
-        EXPECT_EQ(Mix_Playing(0), 1) << cue;
-        EXPECT_NE(Mix_GetChunk(0), nullptr);
-        if (!defaultSound)
-            defaultSound = Mix_GetChunk(0);
-        EXPECT_EQ(Mix_GetChunk(0), defaultSound) << cue;
-    }
+    EXPECT_EQ(played("sounds\\mullo.wav"), file("Sounds/Mullo.wav").toStdString());
+    for (const char* cue : {"sounds\\missing.wav", "sounds\\broken.wav", "..\\sounds\\mullo.wav"})
+        EXPECT_EQ(played(cue), "") << cue;
+    ASSERT_NE(rinkulo::cues::device().state(), State::Failed);
 }
 
-TEST_F(Module1Test, ANewCueCutsOffTheOnePlaying)
+TEST_F(Module1Test, ANewCueCutsOffTheOnePlayingAndEachLoadsOnce)
 {
-    if (!toolkit::openAudio())
-        GTEST_SKIP() << "no audio device, not even the dummy one";
-    rinkulo::loadCues();
+    played("sounds\\mullo.wav");
+    played("sounds\\deep\\get ready.wav");
+    const unsigned loads = rinkulo::cues::figures().loads;
+    // Loaded, a cue plays before the call returns, in whatever case it is asked for.
+    PlaySoundFile("sounds\\MULLO.wav");
+    EXPECT_EQ(rinkulo::cues::lastStarted(), file("Sounds/Mullo.wav").toStdString());
+    PlaySoundFile("sounds/Deep/Get Ready.wav");
+    EXPECT_EQ(rinkulo::cues::lastStarted(), file("Sounds/Deep/Get Ready.WAV").toStdString());
     ASSERT_TRUE(rinkulo::waitForCues(5s));
-    askOnce({"sounds\\mullo.wav", "sounds\\deep\\get ready.wav"});
-    PlaySoundFile("sounds\\mullo.wav");
-    Mix_Chunk* first = Mix_GetChunk(0);
-    PlaySoundFile("sounds\\deep\\get ready.wav");
-    Mix_Chunk* second = Mix_GetChunk(0);
-    EXPECT_NE(first, second);
-    EXPECT_EQ(Mix_Playing(0), 1);
-    int playing = 0;
-    for (int channel = 0; channel < Mix_AllocateChannels(-1); ++channel)
-        playing += channel != 1 && Mix_Playing(channel);
-    EXPECT_EQ(playing, 1) << "only one cue sounds at a time";
-    PlaySoundFile("sounds\\mullo.wav");
-    EXPECT_EQ(Mix_GetChunk(0), first) << "chunks are loaded once and kept";
+    EXPECT_EQ(rinkulo::cues::figures().loads, loads);
+    EXPECT_EQ(rinkulo::cues::figures().bytes, 2u * 22050);
 }
 
 TEST_F(Module1Test, ACueAskedForBeforeItIsLoadedPlaysOnceLoadedAndTheNewestWins)
 {
-    if (!toolkit::openAudio())
-        GTEST_SKIP() << "no audio device, not even the dummy one";
-    PlaySoundFile("sounds\\missing.wav");
-    ASSERT_TRUE(rinkulo::waitForCues(5s));
-    Mix_Chunk* defaultSound = Mix_GetChunk(0);
-
-    // A new folder is indexed afresh, so these two wait for the loader; only the second plays.
-    QTemporaryDir other;
-    QDir(other.path()).mkpath(QStringLiteral("sounds"));
-    writeWav(other.filePath(QStringLiteral("sounds/first.wav")));
-    writeWav(other.filePath(QStringLiteral("sounds/second.wav")));
-    writeWav(other.filePath(QStringLiteral("sounds/third.snd")));
-    QDir::setCurrent(other.path());
+    writeWav(file("Sounds/first.wav"));
+    writeWav(file("Sounds/second.wav"));
+    const unsigned loads = rinkulo::cues::figures().loads;
     PlaySoundFile("sounds\\first.wav");
     PlaySoundFile("sounds\\SECOND.wav");
     ASSERT_TRUE(rinkulo::waitForCues(5s));
-    // The chunk on the cue channel is the one last played (it may have ended by now on a busy machine).
-    Mix_Chunk* second = Mix_GetChunk(0);
-    EXPECT_NE(second, defaultSound);
+    EXPECT_EQ(rinkulo::cues::lastStarted(), file("Sounds/second.wav").toStdString());
+    EXPECT_LE(rinkulo::cues::figures().loads, loads + 2) << "the first may have been loading already";
 
-    // The one replaced was never loaded; asked for again it is, and plays.
-    PlaySoundFile("sounds\\first.wav");
-    ASSERT_TRUE(rinkulo::waitForCues(5s));
-    Mix_Chunk* first = Mix_GetChunk(0);
-    EXPECT_NE(first, second);
-    EXPECT_NE(first, defaultSound);
-
-    // Once loaded, a request plays before the call returns.
-    PlaySoundFile("sounds\\second.wav");
-    EXPECT_EQ(Mix_Playing(0), 1);
-    EXPECT_EQ(Mix_GetChunk(0), second);
-    EXPECT_EQ(cues,
-              (std::vector<std::string>{"sounds\\missing.wav", "sounds\\first.wav", "sounds\\SECOND.wav",
-                                        "sounds\\first.wav", "sounds\\second.wav"}));
+    // Asked for again, the one replaced plays.
+    EXPECT_EQ(played("sounds\\first.wav"), file("Sounds/first.wav").toStdString());
 }
 
-TEST_F(Module1Test, TheDeviceIsReleasedWhileIdleAndTheNextCueStillPlays)
+TEST_F(Module1Test, TheDeviceClosesWhileIdleAndTheNextSoundOpensIt)
 {
-    if (!toolkit::openAudio())
-        GTEST_SKIP() << "no audio device, not even the dummy one";
-    PlaySoundFile("sounds\\mullo.wav");
-    ASSERT_TRUE(rinkulo::waitForCues(5s));
-    Mix_HaltChannel(-1);
-    rinkulo::releaseAudioWhenIdle(20ms);
-    for (int i = 0; i < 200 && rinkulo::cues::deviceOpen(); ++i)
-        QTest::qWait(10);
-    EXPECT_FALSE(rinkulo::cues::deviceOpen());
-    EXPECT_FALSE(toolkit::audioOpen());
-
-    struct Sound {
-        void (*play)();
-        int channel;
-    };
-    for (const Sound sound :
-         {Sound{[] { PlaySoundFile("sounds\\mullo.wav"); }, 0}, Sound{[] { rinkulo::beep(); }, 1}}) {
-        for (int i = 0; i < 300 && rinkulo::cues::deviceOpen(); ++i)
-            QTest::qWait(10);
-        ASSERT_FALSE(rinkulo::cues::deviceOpen());
-        sound.play();
+    played("sounds\\mullo.wav");
+    rinkulo::cues::device().setLinger(20ms);
+    EXPECT_TRUE(QTest::qWaitFor([] { return rinkulo::cues::device().state() == State::Closed; }, 5000));
+    for (void (*sound)() : {+[] { PlaySoundFile("sounds\\mullo.wav"); }, +[] { rinkulo::beep(); }}) {
+        const unsigned opens = rinkulo::cues::device().opens();
+        ASSERT_TRUE(QTest::qWaitFor([] { return rinkulo::cues::device().state() == State::Closed; }, 5000));
+        sound();
         ASSERT_TRUE(rinkulo::waitForCues(5s));
-        EXPECT_TRUE(rinkulo::cues::deviceOpen());
-        // The reopened device starts with empty channels, so a chunk there was played after reopening.
-        EXPECT_NE(Mix_GetChunk(sound.channel), nullptr) << sound.channel;
+        EXPECT_EQ(rinkulo::cues::device().opens(), opens + 1);
     }
-    rinkulo::releaseAudioWhenIdle(24h);
 }
 
-TEST_F(Module1Test, TheCacheKeepsWithinItsBudgetAndKeepsTheCuesPlayedLately)
+// Files that cannot be cues, in the game's own cue folder: each is refused at once with its reason said
+// once, costs no memory, and plays the default sound; the window's tick and its closing wait for none.
+TEST_F(Module1Test, AFileThatCannotBeACueIsRefusedAtOnceAndPlaysTheDefaultSound)
 {
-    if (!toolkit::openAudio())
-        GTEST_SKIP() << "no audio device, not even the dummy one";
-    // Twenty distinct cues through a cache with room for four. The first is asked for again between
-    // each two, so it is the least recently loaded but never the least recently played.
-    constexpr quint32 cueBytes = 20000;
-    rinkulo::cues::setCacheBudget(4 * cueBytes + cueBytes / 2);
-    QTemporaryDir other;
-    QDir(other.path()).mkpath(QStringLiteral("sounds"));
-    for (int i = 0; i < 20; ++i)
-        writeWav(other.filePath(QStringLiteral("sounds/cue%1.wav").arg(i)), cueBytes);
-    QDir::setCurrent(other.path());
-    const auto cue = [](int i) { return "sounds\\cue" + std::to_string(i) + ".wav"; };
-    PlaySoundFile("sounds\\missing.wav");
-    ASSERT_TRUE(rinkulo::waitForCues(5s));
-    Mix_Chunk* defaultSound = Mix_GetChunk(0);
-    PlaySoundFile(cue(0));
-    ASSERT_TRUE(rinkulo::waitForCues(5s));
-    Mix_Chunk* firstChunk = Mix_GetChunk(0);
-    ASSERT_NE(firstChunk, defaultSound);
+    const QString sounds = file("Sounds/");
+    writeWav(sounds + "onehz.wav", 500'000, 1);
+    writeWav(sounds + "sixmhz.wav", 4000, 6'000'000);
+    writeWav(sounds + "truncated.wav", 40000, 22050, 1, 4000);
+    writeWav(sounds + "sparse.wav");
+    ASSERT_EQ(truncate(QFile::encodeName(sounds + "sparse.wav").constData(), off_t(2) << 30), 0);
+    ASSERT_EQ(symlink("/dev/zero", QFile::encodeName(sounds + "zero.wav").constData()), 0);
+    ASSERT_EQ(mkfifo(QFile::encodeName(sounds + "fifo.wav").constData(), 0600), 0);
+    QDir(sounds).mkdir(QStringLiteral("folder.wav"));
+    QFile(sounds + "empty.wav").open(QIODevice::WriteOnly);
 
-    for (int i = 1; i < 20; ++i) {
-        PlaySoundFile(cue(i));
-        ASSERT_TRUE(rinkulo::waitForCues(5s));
-        EXPECT_NE(Mix_GetChunk(0), defaultSound) << i;
-        EXPECT_NE(Mix_GetChunk(0), firstChunk) << i;
-        const rinkulo::cues::CacheFigures figures = rinkulo::cues::cacheFigures();
-        EXPECT_LE(figures.bytes, figures.budgetBytes) << i;
-        EXPECT_GE(figures.bytes, std::min(i + 1, 4) * cueBytes) << "what fits stays loaded, " << i;
-
-        // A cached cue plays before the call returns, without a load.
-        PlaySoundFile(cue(0));
-        EXPECT_EQ(Mix_GetChunk(0), firstChunk) << i;
-        EXPECT_EQ(Mix_Playing(0), 1) << i;
-        ASSERT_TRUE(rinkulo::waitForCues(5s));
-        EXPECT_EQ(rinkulo::cues::cacheFigures().loads, figures.loads) << i;
+    auto& window = toolkit::Forms::show<rinkulo::Form1>();
+    auto& tick = control<toolkit::FormTimer>(window, "Timer1");
+    const std::size_t bytes = rinkulo::cues::figures().bytes;
+    for (const char* name : {"onehz", "sixmhz", "truncated", "sparse", "zero", "fifo", "folder", "empty"}) {
+        const std::string cue = std::string("sounds\\") + name + ".WAV";
+        testing::internal::CaptureStderr();
+        QElapsedTimer clock;
+        clock.start();
+        PlaySoundFile(cue);
+        tick.fire();
+        // A bound to catch a wait on the file, not a measure of speed.
+        EXPECT_LT(clock.elapsed(), 1000) << name;
+        ASSERT_TRUE(rinkulo::waitForCues(5s)) << name;
+        EXPECT_LT(clock.elapsed(), 5000) << name;
+        EXPECT_EQ(rinkulo::cues::lastStarted(), "") << name;
+        PlaySoundFile(cue);
+        ASSERT_TRUE(rinkulo::waitForCues(5s)) << name;
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (std::string(name) != "folder") {
+            EXPECT_NE(said.find(name), std::string::npos) << name << ": " << said;
+            EXPECT_EQ(said.find("refused"), said.rfind("refused")) << "said once: " << said;
+        }
+        EXPECT_EQ(rinkulo::cues::figures().bytes, bytes) << name;
     }
-    // The cue played longest ago was freed: asked for again, it is loaded again, and plays.
-    const unsigned loads = rinkulo::cues::cacheFigures().loads;
-    PlaySoundFile(cue(1));
-    ASSERT_TRUE(rinkulo::waitForCues(5s));
-    EXPECT_EQ(rinkulo::cues::cacheFigures().loads, loads + 1);
-    EXPECT_NE(Mix_GetChunk(0), firstChunk);
-    EXPECT_NE(Mix_GetChunk(0), defaultSound);
-}
 
-TEST_F(Module1Test, ACuePlayingIsNeverFreedUnderIt)
-{
-    if (!toolkit::openAudio())
-        GTEST_SKIP() << "no audio device, not even the dummy one";
-    // A budget smaller than any cue: each loaded cue is over it alone, yet must play to its end.
-    rinkulo::cues::setCacheBudget(1);
-    writeWav(folder.filePath(QStringLiteral("Sounds/long.wav")), 22050 * 2 * 30);
-    writeWav(folder.filePath(QStringLiteral("Sounds/long2.wav")), 22050 * 2 * 30);
-    PlaySoundFile("sounds\\long.wav");
-    ASSERT_TRUE(rinkulo::waitForCues(5s));
-    EXPECT_EQ(Mix_Playing(0), 1);
-    Mix_Chunk* longChunk = Mix_GetChunk(0);
-    EXPECT_EQ(rinkulo::cues::cacheFigures().bytes, 22050u * 2 * 30);
-
-    // The next cue cuts it off; only then is it freed.
-    PlaySoundFile("sounds\\long2.wav");
-    ASSERT_TRUE(rinkulo::waitForCues(5s));
-    EXPECT_EQ(Mix_Playing(0), 1);
-    EXPECT_NE(Mix_GetChunk(0), longChunk);
-    EXPECT_EQ(rinkulo::cues::cacheFigures().bytes, 22050u * 2 * 30);
-
-    // Once nothing plays, the worker frees the last one too.
-    Mix_HaltChannel(0);
-    EXPECT_TRUE(QTest::qWaitFor([] { return rinkulo::cues::cacheFigures().bytes == 0; }, 5000));
+    // Closing waits for no file: a cue asked for last, then the window and the sound closed at once.
+    PlaySoundFile("sounds\\deep\\get ready.wav");
+    toolkit::Forms::unload(&window);
+    QElapsedTimer clock;
+    clock.start();
+    rinkulo::cues::close();
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(rinkulo::cues::device().state(), State::Closed);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 # Installs the build into a temporary prefix and checks it as a desktop and a user would: launchers and
 # metadata validate, every icon size is there, both programs start from a moved copy of the prefix
 # (the game in a folder without sounds, so its cues can only come from the installed data folder), a
-# driver that cannot open or audio libraries that cannot load fall back to silence, and the .deb passes
-# lintian without an error.
+# driver that cannot open falls back to silence, an opening cue that cannot be one neither crashes nor
+# holds up the game, and the .deb passes lintian without an error.
 # Usage: tests/install/check_install.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -62,26 +62,53 @@ echo "the file played for $loud samples"
 [ "$loud" -gt 22050 ] || fail "the player did not play its file"
 
 echo "== an audio driver that cannot open"
-for program in rinkulo tunebox; do
-  (cd "$work/elsewhere" && SDL_AUDIODRIVER=no-such-driver "$prefix/bin/$program" \
+# The player opens its device only to play, so it is given a file.
+for program in rinkulo "tunebox $source_dir/tests/player/fixtures/sweep.mp3"; do
+  read -r program file <<< "$program"
+  (cd "$work/elsewhere" && SDL_AUDIODRIVER=no-such-driver "$prefix/bin/$program" ${file:+"$file"} \
     --screenshot "$work/shots/silent-$program" 500 2> "$work/$program.err" > /dev/null)
   [ "$(ls "$work/shots/silent-$program" | wc -l)" -gt 0 ] || fail "$program did not start without a sound driver"
   [ "$(grep -c 'no-such-driver' "$work/$program.err")" -eq 1 ] || fail "$program did not say once that sound is silent"
 done
 
-echo "== audio libraries that cannot be loaded"
-# Neither program links SDL: they load it on the first sound, and must start and stay silent without it.
+echo "== SDL linked plainly"
 for program in rinkulo tunebox; do
-  ! readelf -d "$prefix/bin/$program" | grep -q 'NEEDED.*SDL' || fail "$program links SDL at start-up"
+  readelf -d "$prefix/bin/$program" | grep -q 'NEEDED.*\[libSDL2-2.0.so.0\]' || fail "$program does not link libSDL2"
+  ! readelf -d "$prefix/bin/$program" | grep -qi 'mixer' || fail "$program links SDL_mixer"
+  ! nm -D --undefined-only "$prefix/bin/$program" | grep -qE ' (dlopen|SDL_LoadObject)' ||
+    fail "$program loads a library by hand"
 done
-mkdir "$work/broken-libs"
-: > "$work/broken-libs/libSDL2_mixer-2.0.so.0"
-for program in rinkulo tunebox; do
-  (cd "$work/elsewhere" && LD_LIBRARY_PATH="$work/broken-libs" "$prefix/bin/$program" \
-    --screenshot "$work/shots/nolibs-$program" 500 2> "$work/$program-nolibs.err" > /dev/null)
-  [ "$(ls "$work/shots/nolibs-$program" | wc -l)" -gt 0 ] || fail "$program did not start without its audio libraries"
-  [ "$(grep -c 'cannot load the audio libraries' "$work/$program-nolibs.err")" -eq 1 ] ||
-    fail "$program did not say once why sound is off: $(cat "$work/$program-nolibs.err")"
+
+echo "== an opening cue that cannot be a cue"
+# The game's opening cue, in a sounds folder of the current directory, made each thing it must refuse;
+# the game shows its window, says why, and is gone within a second of the screenshot it was asked for.
+python3 - "$work/bad" <<'PY'
+import os, struct, sys
+def wav(path, rate, claimed, present):
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", 36 + claimed) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16))
+        f.write(b"data" + struct.pack("<I", claimed) + b"\0" * present)
+root = sys.argv[1]
+for case in ("1hz", "6mhz", "sparse", "zero", "fifo", "truncated", "empty"):
+    os.makedirs(f"{root}/{case}/sounds")
+    cue = f"{root}/{case}/sounds/mullo.wav"
+    if case == "1hz": wav(cue, 1, 500000, 500000)
+    elif case == "6mhz": wav(cue, 6000000, 4000, 4000)
+    elif case == "sparse": wav(cue, 22050, 4000, 4000); os.truncate(cue, 2 << 30)
+    elif case == "zero": os.symlink("/dev/zero", cue)
+    elif case == "fifo": os.mkfifo(cue)
+    elif case == "truncated": wav(cue, 22050, 40000, 4000)
+    else: open(cue, "wb").close()
+PY
+for case in 1hz 6mhz sparse zero fifo truncated empty; do
+  start=$(date +%s%N)
+  (cd "$work/bad/$case" && timeout 20 "$prefix/bin/rinkulo" --screenshot "$work/shots/bad-$case" 300 \
+    > /dev/null 2> "$work/bad-$case.err") || fail "the game with a $case opening cue did not exit 0"
+  ms=$(( ($(date +%s%N) - start) / 1000000 ))
+  echo "a $case opening cue: refused, window shown, exited 0 after $ms ms"
+  [ -s "$work/shots/bad-$case/Form1.png" ] || fail "no game window with a $case opening cue"
+  grep -q "mullo.wav is refused" "$work/bad-$case.err" || fail "the $case cue was not refused: $(cat "$work/bad-$case.err")"
+  [ "$ms" -lt 3000 ] || fail "the game with a $case opening cue took $ms ms to show its window and exit"
 done
 
 echo "== the .deb"
@@ -89,7 +116,8 @@ echo "== the .deb"
   { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(ls "$work"/package/*.deb)
 dpkg-deb --field "$deb"
-dpkg-deb --field "$deb" Depends | grep -q "libsdl2-mixer-2.0-0" || fail "the package does not depend on the audio libraries it loads"
+dpkg-deb --field "$deb" Depends | grep -q "libsdl2-2.0-0" || fail "the package does not depend on SDL"
+! dpkg-deb --field "$deb" Depends | grep -qi "mixer" || fail "the package depends on SDL_mixer"
 echo "== lintian $(basename "$deb")"
 lintian --fail-on error "$deb" || fail "lintian reports an error"
 echo "install checks passed"

@@ -2,7 +2,6 @@
 // volume and balance do to the samples that reach the device (read back through SDL's disk driver).
 #include "player/MediaPlayer.h"
 #include "tests/player/MediaTestFiles.h"
-#include "toolkit/audio.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -37,7 +36,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(toolkit::openAudio());
         // 3 s at the device's rate, left and right distinct.
         stereoWav = path("stereo.wav");
         writeFile(stereoWav, wavBytes(deviceRate, 2, 3 * deviceRate, [](int frame, int channel) {
@@ -390,20 +388,37 @@ TEST_F(MediaPlayerTest, VolumeAndBalanceAreKeptWithinTheirRanges)
     }
 }
 
-TEST_F(MediaPlayerTest, ClosingTheDeviceUnloadsTheFileWithoutHarm)
+TEST_F(MediaPlayerTest, TheDeviceRestsWhileNothingPlaysAndPlayOpensItAgain)
 {
+    using State = toolkit::AudioDevice::State;
     MediaPlayer player;
+    player.device().setLinger(std::chrono::milliseconds(50));
     ASSERT_TRUE(player.setFileName(stereoWav));
+    EXPECT_EQ(player.device().state(), State::Closed) << "loading a file opens nothing";
     ASSERT_TRUE(player.play());
-    toolkit::closeAudio();
-    EXPECT_EQ(player.playState(), 0);
-    EXPECT_EQ(player.fileName(), "");
-    EXPECT_FALSE(player.play());
+    ASSERT_TRUE(player.device().settle(std::chrono::seconds(5)));
+    EXPECT_EQ(player.device().state(), State::Running);
+    ASSERT_TRUE(waitFor([&] { return player.currentPosition() > 0.05; }));
 
-    // Loading a file opens the device again.
-    ASSERT_TRUE(player.setFileName(fixture("sweep.mp3"))) << player.lastError().toStdString();
+    // Paused, the device pauses and then closes; the file and its position stay.
+    ASSERT_TRUE(player.pause());
+    EXPECT_TRUE(waitFor([&] { return player.device().state() == State::Closed; }));
+    const auto pausedAt = player.currentPosition();
+    EXPECT_EQ(player.fileName(), stereoWav);
     ASSERT_TRUE(player.play());
-    EXPECT_TRUE(waitFor([&] { return player.currentPosition() > 0.05; }));
+    EXPECT_TRUE(waitFor([&] { return player.currentPosition() > *pausedAt + 0.05; }));
+    EXPECT_EQ(player.device().opens(), 2u);
+
+    // Closed under it, the device opens again at the next play.
+    player.device().close();
+    EXPECT_EQ(player.fileName(), stereoWav);
+    ASSERT_TRUE(player.play());
+    EXPECT_TRUE(waitFor([&] { return player.currentPosition() > *pausedAt + 0.2; }));
+
+    // Played out, the device rests too.
+    ASSERT_TRUE(player.setCurrentPosition(2.9));
+    EXPECT_TRUE(waitFor([&] { return player.playState() == 0; }));
+    EXPECT_TRUE(waitFor([&] { return player.device().state() == State::Closed; }));
 }
 
 // ---- What reaches the device -----------------------------------------------------------------------
@@ -411,15 +426,6 @@ TEST_F(MediaPlayerTest, ClosingTheDeviceUnloadsTheFileWithoutHarm)
 // Plays through SDL's disk driver, which writes the device's samples to a file as fast as it is let.
 class DiskOutputTest : public MediaPlayerTest {
 protected:
-    void TearDown() override
-    {
-        toolkit::closeAudio();
-        qputenv("SDL_AUDIODRIVER", "dummy");
-        qunsetenv("SDL_DISKAUDIOFILE");
-        qunsetenv("SDL_DISKAUDIODELAY");
-        toolkit::openAudio();
-    }
-
     // Interleaved stereo samples of everything the device played while `file` played `seconds` from `from`.
     std::vector<std::int16_t> capture(const QString& file, double from, double seconds,
                                       const std::function<void(MediaPlayer&)>& setUp = {})

@@ -1,8 +1,6 @@
 #pragma once
 // Files and recordings for the media component's tests: WAV bytes made to order, the MP3 fixtures,
 // and what SDL's disk driver wrote while something played.
-#include "toolkit/audio.h"
-
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -80,27 +78,23 @@ inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 3000
     return true;
 }
 
-// Runs `play` with the device on SDL's disk driver and returns the interleaved samples it received,
-// the silence before and after included. The dummy driver is back when it returns.
+// Runs `play`, whose player opens its device on SDL's disk driver, and returns the interleaved samples
+// the device received, the silence before and after included. The dummy driver is back when it returns.
 inline std::vector<std::int16_t> recordDevice(const QString& output, int msPerBuffer, const std::function<void()>& play)
 {
-    toolkit::closeAudio();
     qputenv("SDL_AUDIODRIVER", "disk");
     qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(output));
     // 1 ms per 1024-frame buffer is about 20 times faster than real time, 23 ms is real time.
     qputenv("SDL_DISKAUDIODELAY", QByteArray::number(msPerBuffer));
-    if (toolkit::openAudio() && SDL_GetCurrentAudioDriver() == std::string("disk"))
-        play();
-    else
-        ADD_FAILURE() << "the disk driver did not open";
-    toolkit::closeAudio();
+    play();
     qputenv("SDL_AUDIODRIVER", "dummy");
     qunsetenv("SDL_DISKAUDIOFILE");
     qunsetenv("SDL_DISKAUDIODELAY");
-    toolkit::openAudio();
     QFile raw(output);
-    if (!raw.open(QIODevice::ReadOnly))
+    if (!raw.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "the disk driver wrote nothing";
         return {};
+    }
     const QByteArray bytes = raw.readAll();
     std::vector<std::int16_t> samples(std::size_t(bytes.size()) / 2);
     std::memcpy(samples.data(), bytes.constData(), samples.size() * 2);

@@ -159,7 +159,6 @@ class MpegStreamTest : public ::testing::TestWithParam<StreamCase> { };
 TEST_P(MpegStreamTest, PlaysEveryFrameAndKnowsItsLengthToTheFrame)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(toolkit::openAudio());
     const QString file = makeStream(GetParam(), dir);
     ASSERT_FALSE(file.isEmpty());
     const Decoded decoded = decodeWithMpg123(file);
@@ -291,7 +290,6 @@ class WavKindTest : public ::testing::TestWithParam<WavCase> { };
 TEST_P(WavKindTest, PlaysAtItsLevelToTheEndOfItsSound)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(toolkit::openAudio());
     const int frames = deviceRate / 2;
     const QString file = dir.filePath(QStringLiteral("sound.wav"));
     writeFile(file, wavOfKind(GetParam().kind, frames));
@@ -349,7 +347,6 @@ QByteArray wavWithList(int rate, int channels, int frames, int listBytes)
 TEST(WavRefusalTest, ImpossibleOrCutWavsAreRefusedAtOnceAndTheLoadedFileStays)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(toolkit::openAudio());
     auto tone = [](int f, int) { return sine(440, 8000, f, deviceRate); };
     const QString loaded = dir.filePath("loaded.wav");
     writeFile(loaded, wavBytes(deviceRate, 2, 2 * deviceRate, tone));
@@ -400,7 +397,6 @@ TEST(WavRefusalTest, ImpossibleOrCutWavsAreRefusedAtOnceAndTheLoadedFileStays)
 TEST(SwappedPathTest, AFileSwappedForAFifoIsNeverWaitedFor)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(toolkit::openAudio());
     const QString song = dir.filePath(QStringLiteral("song.mp3"));
     ASSERT_TRUE(QFile::copy(fixture("vbr-noxing.mp3"), song));
     const QString fifo = dir.filePath(QStringLiteral("fifo"));
@@ -432,10 +428,8 @@ TEST(SwappedPathTest, AFileSwappedForAFifoIsNeverWaitedFor)
 
 TEST(SilentDeviceTest, WithADriverThatCannotOpenFilesStillLoadPositionAndPlay)
 {
-    toolkit::closeAudio();
     qputenv("SDL_AUDIODRIVER", "no-such-driver");
     {
-        ASSERT_TRUE(toolkit::openAudio());
         MediaPlayer player;
         ASSERT_TRUE(player.setFileName(fixture("sweep.mp3"))) << player.lastError().toStdString();
         ASSERT_TRUE(player.setCurrentPosition(1.5));
@@ -443,9 +437,7 @@ TEST(SilentDeviceTest, WithADriverThatCannotOpenFilesStillLoadPositionAndPlay)
         ASSERT_TRUE(player.play());
         EXPECT_TRUE(waitFor([&] { return player.currentPosition() > 1.55; }));
     }
-    toolkit::closeAudio();
     qputenv("SDL_AUDIODRIVER", "dummy");
-    ASSERT_TRUE(toolkit::openAudio());
 }
 
 }  // namespace

@@ -1,0 +1,230 @@
+// The audio device: sources mixed in the callback, the device paused once none sounds and closed after
+// its linger, a driver that cannot open falling back to silence (said once), and short sounds read
+// from WAV files only after the file has been checked.
+#include "toolkit/AudioDevice.h"
+#include "toolkit/Voice.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <SDL.h>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using toolkit::AudioDevice;
+
+namespace {
+
+constexpr toolkit::AudioSpec spec{22050, 1, 256};
+
+// A source that sounds a constant for as many frames as it is given.
+class Constant final : public toolkit::AudioSource {
+public:
+    explicit Constant(std::int16_t value) : value(value) { }
+    bool render(std::int16_t* out, int frames) override
+    {
+        const int count = std::min(frames, left.load());
+        std::fill_n(out, count, value);
+        left -= count;
+        return left > 0;
+    }
+    std::int16_t value;
+    std::atomic<int> left{0};
+};
+
+class AudioDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override { saved = qgetenv("SDL_AUDIODRIVER"); }
+    void TearDown() override { qputenv("SDL_AUDIODRIVER", saved); }
+
+    // Waits until the device is in `state`; false after a few seconds.
+    static bool reaches(AudioDevice& device, AudioDevice::State state)
+    {
+        for (int i = 0; i < 500 && device.state() != state; ++i)
+            std::this_thread::sleep_for(10ms);
+        return device.state() == state;
+    }
+    QByteArray saved;
+};
+
+TEST_F(AudioDeviceTest, OpensOnASoundPausesWhenNoneSoundsAndClosesAfterItsLinger)
+{
+    AudioDevice device(spec, 100ms);
+    Constant source(1000);
+    device.add(source);
+    EXPECT_EQ(device.state(), AudioDevice::State::Closed) << "nothing opens before a sound";
+
+    source.left = spec.rateHz / 10;
+    device.wake();
+    ASSERT_TRUE(device.settle(5s));
+    EXPECT_EQ(device.opens(), 1u);
+    EXPECT_TRUE(reaches(device, AudioDevice::State::Paused));
+    EXPECT_TRUE(reaches(device, AudioDevice::State::Closed));
+
+    // The next sound opens it again.
+    source.left = spec.rateHz;
+    device.wake();
+    ASSERT_TRUE(device.settle(5s));
+    EXPECT_EQ(device.state(), AudioDevice::State::Running);
+    EXPECT_EQ(device.opens(), 2u);
+    device.remove(source);
+    device.close();
+    EXPECT_EQ(device.state(), AudioDevice::State::Closed);
+}
+
+TEST_F(AudioDeviceTest, SourcesAreMixedIntoWhatTheDriverPlays)
+{
+    QTemporaryDir folder;
+    const QString output = folder.filePath(QStringLiteral("out.raw"));
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(output));
+    qputenv("SDL_DISKAUDIODELAY", "0");
+    {
+        AudioDevice device(spec, 10s);
+        Constant a(1000), b(-300), loud(32000);
+        for (Constant* source : {&a, &b, &loud})
+            device.add(*source);
+        a.left = b.left = spec.bufferFrames * 4;
+        device.wake();
+        ASSERT_TRUE(reaches(device, AudioDevice::State::Paused));
+        loud.left = spec.bufferFrames * 4;
+        a.left = spec.bufferFrames * 4;
+        device.wake();
+        ASSERT_TRUE(device.settle(5s));
+        ASSERT_TRUE(reaches(device, AudioDevice::State::Paused));
+        device.close();
+    }
+    qunsetenv("SDL_DISKAUDIOFILE");
+    qunsetenv("SDL_DISKAUDIODELAY");
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const auto* samples = reinterpret_cast<const std::int16_t*>(bytes.constData());
+    const std::size_t count = std::size_t(bytes.size()) / 2;
+    ASSERT_GE(count, std::size_t(spec.bufferFrames * 8));
+    EXPECT_EQ(samples[0], 700) << "two sources add up";
+    const auto loudest = std::max_element(samples, samples + count);
+    EXPECT_EQ(*loudest, 32767) << "and clip instead of wrapping";
+    EXPECT_EQ(std::count(samples, samples + count, std::int16_t(-300)), 0) << "no source left out";
+}
+
+TEST_F(AudioDeviceTest, ADriverThatCannotOpenFallsBackToSilenceAndSaysSoOnce)
+{
+    qputenv("SDL_AUDIODRIVER", "no-such-driver");
+    std::string told;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        AudioDevice device(spec, 10s);
+        ::testing::internal::CaptureStderr();
+        device.wake();
+        ASSERT_TRUE(device.settle(5s));
+        told += ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(device.state(), AudioDevice::State::Failed);
+        EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+        device.close();
+    }
+    EXPECT_NE(told.find("the no-such-driver audio driver cannot open"), std::string::npos) << told;
+    EXPECT_EQ(told.find("sound is silent"), told.rfind("sound is silent")) << "said once: " << told;
+
+    // The fallback does not stick: a driver that opens is used again.
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", "/dev/null");
+    AudioDevice device(spec, 10s);
+    device.wake();
+    ASSERT_TRUE(device.settle(5s));
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+    device.close();
+    qunsetenv("SDL_DISKAUDIOFILE");
+}
+
+TEST_F(AudioDeviceTest, AVoiceCutsOffItsSoundForTheNextAndRestsAtItsEnd)
+{
+    toolkit::Voice voice(2);
+    const toolkit::Samples first(10, 1), second{7, 7, 8, 8};
+    std::int16_t out[8] = {};
+    EXPECT_FALSE(voice.render(out, 4));
+    voice.start(first);
+    EXPECT_TRUE(voice.render(out, 2));
+    EXPECT_EQ(out[3], 1);
+    voice.start(second);
+    EXPECT_FALSE(voice.render(out, 4)) << "two frames are all it has";
+    EXPECT_EQ(out[0], 7);
+    EXPECT_EQ(out[3], 8);
+}
+
+// A WAV file's header and data: `rate`, `channels`, and how many data bytes the header claims beside
+// how many follow it.
+QByteArray wave(quint32 rate, quint16 channels, quint32 claimed, quint32 present)
+{
+    QByteArray bytes;
+    auto u32 = [&](quint32 v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](quint16 v) { bytes.append(reinterpret_cast<const char*>(&v), 2); };
+    bytes.append("RIFF");
+    u32(36 + claimed);
+    bytes.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(channels);
+    u32(rate);
+    u32(rate * channels * 2);
+    u16(quint16(channels * 2));
+    u16(16);
+    bytes.append("data");
+    u32(claimed);
+    bytes.append(QByteArray(int(present), '\x10'));
+    return bytes;
+}
+
+TEST(SoundFiles, EveryFileThatCannotBeACueIsRefusedWithItsReasonBeforeItIsRead)
+{
+    QTemporaryDir folder;
+    const auto path = [&](const char* name) {
+        return QFile::encodeName(folder.filePath(QLatin1String(name))).toStdString();
+    };
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("good.wav", wave(11025, 2, 4000, 4000));
+    write("long.wav", wave(1000, 1, 200'000, 200'000));
+    write("1hz.wav", wave(1, 1, 500'000, 500'000));
+    write("6mhz.wav", wave(6'000'000, 1, 4000, 4000));
+    write("nine.wav", wave(22050, 9, 4000, 4000));
+    write("truncated.wav", wave(22050, 1, 40000, 4000));
+    write("empty.wav", {});
+    write("text.wav", "not a sound at all");
+    write("sparse.wav", wave(22050, 1, 4000, 4000));
+    ASSERT_EQ(truncate(path("sparse.wav").c_str(), off_t(2) << 30), 0);
+    ASSERT_EQ(mkfifo(path("fifo.wav").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", path("zero.wav").c_str()), 0);
+    QDir(folder.path()).mkdir(QStringLiteral("folder.wav"));
+
+    const struct {
+        const char* name;
+        const char* why;
+    } refused[] = {
+        {"1hz.wav", "a rate of 1 Hz"},        {"6mhz.wav", "a rate of 6000000 Hz"},
+        {"nine.wav", "9 channels"},           {"long.wav", "longer than 60 seconds"},
+        {"truncated.wav", "cut short"},       {"empty.wav", "empty"},
+        {"text.wav", "not a WAV file"},       {"sparse.wav", "larger than"},
+        {"fifo.wav", "not a regular file"},   {"zero.wav", "not a regular file"},
+        {"folder.wav", "not a regular file"}, {"missing.wav", "No such file"},
+    };
+    for (const auto& file : refused) {
+        std::string why;
+        EXPECT_TRUE(toolkit::loadWav(path(file.name), spec, 4 << 20, 60, why).empty()) << file.name;
+        EXPECT_NE(why.find(file.why), std::string::npos) << file.name << ": " << why;
+    }
+    std::string why;
+    const toolkit::Samples good = toolkit::loadWav(path("good.wav"), spec, 4 << 20, 60, why);
+    EXPECT_EQ(why, "");
+    // 1000 stereo frames at 11.025 kHz are about 2000 mono frames at 22.05 kHz.
+    EXPECT_EQ(good.size(), 2000u);
+}
+
+}  // namespace
