@@ -41,6 +41,8 @@ test_packages=(
   xdotool
   x11-utils
   openbox
+  xserver-xorg-core  # bench/game_builds.py --server xorg: a real X server without a screen
+  xserver-xorg-video-dummy
   espeak-ng          # tools/make_sounds.sh
   sox                # tools/make_sounds.sh, fixtures, bench/player_playback
   mpv                # fixtures, bench/player_playback

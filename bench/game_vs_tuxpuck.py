@@ -72,16 +72,47 @@ def peak_memory_mb(pid):
     return float("nan")
 
 
-class Session:
-    """One Xvfb with openbox, and the programs started on it."""
+XORG_DUMMY_CONFIG = """Section "Device"
+  Identifier "card"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "card"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "1024x768"
+  EndSubSection
+EndSection
+"""
 
-    def __init__(self, out):
+
+class Session:
+    """One X server with openbox, and the programs started on it: Xvfb, or with server="xorg" a real Xorg
+    on its dummy video driver (xserver-xorg-video-dummy), as a desktop's server draws without a screen."""
+
+    def __init__(self, out, server="xvfb"):
         self.out = out
         self.display = ":%d" % next(n for n in range(91, 200) if not os.path.exists("/tmp/.X%d-lock" % n))
         self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy", QT_QPA_PLATFORM="xcb")
         self.env.pop("TOOLKIT_MANUAL_TIMERS", None)
-        self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if server == "xorg":
+            config = os.path.join(out, "xorg-dummy.conf")
+            with open(config, "w") as f:
+                f.write(XORG_DUMMY_CONFIG)
+            argv = ["Xorg", self.display, "-config", config, "-noreset", "-nolisten", "tcp", "-logfile",
+                    os.path.join(out, "xorg.log")]
+        else:
+            argv = ["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"]
+        self.xvfb = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 10
         while True:
             try:
@@ -119,10 +150,11 @@ class Session:
         self.xdotool("mousemove", ox + x, oy + y, "sleep", 0.15, "mousedown", 1, "sleep", 0.1, "mouseup", 1)
         time.sleep(0.4)
 
-    def launch(self, argv, cwd):
+    def launch(self, argv, cwd, env=None):
         self.x.watch_maps()
         started = time.monotonic()
-        process = subprocess.Popen(argv, cwd=cwd, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        process = subprocess.Popen(argv, cwd=cwd, env=dict(self.env, **(env or {})), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
         mapped = self.x.wait_for_map(20)
         if mapped is None:
             raise RuntimeError("%s mapped no window" % argv[0])
@@ -176,11 +208,13 @@ RINK_FIELD = (0xC4, 0xF2, 0xF6)
 STOP_GREEN = (0x80, 0xFF, 0x80)
 
 
-def run_rinkulo(s, rnd, seconds, idle, build):
-    process, startup = s.launch([os.path.join(build, "rinkulo")], cwd=build)
+def run_rinkulo(s, rnd, seconds, idle, build, program=None, env=None):
+    """`program` is another rinkulo than the build's (run from the build, for its sounds), with `env` added."""
+    process, startup = s.launch([program or os.path.join(build, "rinkulo")], cwd=build, env=env)
     game = s.window("^Rinkulo")
     time.sleep(2)
     idle_cpu = s.cpu(process.pid, idle)
+    memory_at_start = peak_memory_mb(process.pid)
     # Places in the form's pixels; the form starts below the menu bar, the table 8 pixels lower.
     ox, oy = s.origin(game)
     shot = s.x.grab()
@@ -206,7 +240,7 @@ def run_rinkulo(s, rnd, seconds, idle, build):
     memory = peak_memory_mb(process.pid)
     stop(process)
     return {"startup": startup, "idle": idle_cpu, "play": play_cpu, "memory": memory, "shot": path,
-            "in_match": in_match}
+            "in_match": in_match, "memory_at_start": memory_at_start}
 
 
 def main():
