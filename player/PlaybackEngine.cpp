@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace tunebox {
 namespace {
@@ -35,7 +36,13 @@ void PlaybackEngine::load(std::unique_ptr<AudioDecoder> decoder)
         const std::lock_guard lock(trackMutex_);
         std::swap(track_, track);
     }
-    // The old track leaves here, after the callback no longer reaches it.
+    // The old track leaves once the callback no longer reaches it, on a thread of its own: its worker may
+    // be in the middle of a read or a seek of a long file, which the window thread does not wait for.
+    // Its count tells no one from here on, since the player may be gone before the track is.
+    if (track) {
+        track->stopCounting();
+        std::thread([old = std::move(track)] {}).detach();
+    }
 }
 
 PlayState PlaybackEngine::state() const

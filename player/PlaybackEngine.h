@@ -33,7 +33,8 @@ public:
     AudioFormat format() const { return {device_.spec().rateHz, device_.spec().channels}; }
     toolkit::AudioDevice& device() { return device_; }
 
-    // Replaces the loaded file, stopped at its start. The old file's threads end before this returns.
+    // Replaces the loaded file, stopped at its start. The old file is out of the callback when this
+    // returns; its threads end on their own, never waited for.
     void load(std::unique_ptr<AudioDecoder> decoder);
     bool loaded() const { return track_ != nullptr; }
 

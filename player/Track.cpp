@@ -48,13 +48,18 @@ Track::Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device, std::fun
 
 Track::~Track()
 {
+    stopCounting();
+    quit_ = true;
+    wakeWorker();
+    worker_.join();
+}
+
+void Track::stopCounting()
+{
     if (count_) {
         const std::lock_guard lock(count_->telling);
         count_->abort = true;
     }
-    quit_ = true;
-    wakeWorker();
-    worker_.join();
 }
 
 std::uint64_t Track::control(std::uint32_t serial, PlayState state, bool end)

@@ -39,6 +39,9 @@ public:
     std::int64_t length() const;
     bool lengthIsExact() const;
     void play();
+    // Stops the length count, if it still runs, and tells no one of it from here on: the track is
+    // leaving, and whoever was to be told may go before it does.
+    void stopCounting();
     void pause();
     void stop();
     void seek(std::int64_t frame);
