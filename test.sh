@@ -4,7 +4,7 @@
 #   ./test.sh                 that
 #   ./test.sh sanitize        the suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 #                             instead, failing on any report
-#   ./test.sh tsan            the player's tests with ThreadSanitizer
+#   ./test.sh tsan            the player's and the game's tests with ThreadSanitizer
 #   ./test.sh fuzz [seconds]  each decoder's libFuzzer target (60 s by default)
 # A new kind of run is one more case below; its tools go into setup.sh's test_packages.
 set -euo pipefail
@@ -32,9 +32,15 @@ case "$mode" in
     ;;
   tsan)
     build_dir=build-tsan
-    SETUP_TARGETS=player_tests ./setup.sh --tests "$build_dir" -DTSAN=ON -DBUILD_BENCHMARKS=OFF
-    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
-    ctest --test-dir "$build_dir" --output-on-failure -R player_tests
+    SETUP_TARGETS="player_tests game_tests sounds_beside_executables" \
+      ./setup.sh --tests "$build_dir" -DTSAN=ON -DBUILD_BENCHMARKS=OFF
+    # Only accesses made by this project's own (instrumented) code are checked: Qt and the other system
+    # libraries are built without ThreadSanitizer, which cannot see their locks, so what their own
+    # threads do to their own memory would be reported as races that are not. Two accesses of this code
+    # that race are reported wherever their stacks run, through a Qt signal too.
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1"
+    export TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$PWD/tests/tsan.supp"
+    ctest --test-dir "$build_dir" --output-on-failure -R '^(player_tests|game_tests|game_cue_startup_)'
     exit 0
     ;;
   fuzz)

@@ -6,13 +6,15 @@
 #include "tests/player/MediaTestFiles.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <mpg123.h>
 
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <random>
@@ -81,15 +83,33 @@ Decoded decodeWithMpg123(const QString& file)
 }
 
 // Frames the mpg123 program decodes from a file, every stream at its own rate, or -1 without it.
+// (Started with posix_spawn, which ThreadSanitizer lets a process of many threads use, unlike fork.)
 std::int64_t mpg123ProgramFrames(const QString& file)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("mpg123")).isEmpty())
+    const QByteArray program = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("mpg123")));
+    int output[2];
+    if (program.isEmpty() || pipe(output) != 0)
         return -1;
-    QProcess program;
-    program.start(QStringLiteral("mpg123"), {"-q", "-s", "--stereo", file});
-    if (!program.waitForFinished(20000))
+    const QByteArray path = QFile::encodeName(file);
+    const char* arguments[] = {program.constData(), "-q", "-s", "--stereo", path.constData(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    pid_t child = -1;
+    const int spawned =
+        posix_spawn(&child, program.constData(), &actions, nullptr, const_cast<char* const*>(arguments), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+    std::int64_t bytes = 0;
+    char buffer[65536];
+    for (ssize_t got; spawned == 0 && (got = read(output[0], buffer, sizeof buffer)) > 0;)
+        bytes += got;
+    close(output[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
-    return program.readAllStandardOutput().size() / 4;
+    return bytes / 4;
 }
 
 // How a row's file is made from a fixture.
@@ -150,9 +170,9 @@ double residentMb()
     return -1;
 }
 
-// A bound on a call of the window thread that catches a wait on the file, never a slow machine; the
-// benchmark measures the real figure.
-constexpr qint64 callBoundMs = 500;
+// A bound on a call of the window thread that catches a wait on the file (a FIFO, a count, a join),
+// never a slow machine or a sanitizer build; bench/player_open measures the real figure.
+constexpr qint64 callBoundMs = 2000;
 
 class MpegStreamTest : public ::testing::TestWithParam<StreamCase> { };
 
@@ -244,15 +264,16 @@ struct WavCase {
     WavKind kind;
 };
 
-// Half a second of a cosine at half of full scale, left and right alike, in the row's sample format.
-// A streaming writer puts all ones (ffmpeg to a pipe) or 0 where the RIFF and data sizes go.
+// Half a second of a tone between a tenth and half of full scale, never silent, left and right alike,
+// in the row's sample format. A streaming writer puts all ones (ffmpeg to a pipe) or 0 where the RIFF
+// and data sizes go.
 QByteArray wavOfKind(WavKind kind, int frames)
 {
     const bool floating = kind == WavKind::Float32 || kind == WavKind::Float64;
     const int bytesPerSample = kind == WavKind::Float32 ? 4 : kind == WavKind::Float64 ? 8 : 2;
     QByteArray data;
     for (int frame = 0; frame < frames; ++frame) {
-        const double value = 0.5 * std::cos(2.0 * pi * 441.0 * frame / deviceRate);
+        const double value = 0.3 + 0.2 * std::cos(2.0 * pi * 441.0 * frame / deviceRate);
         for (int channel = 0; channel < 2; ++channel) {
             if (kind == WavKind::Float32) {
                 const float sample = float(value);
@@ -307,18 +328,17 @@ TEST_P(WavKindTest, PlaysAtItsLevelToTheEndOfItsSound)
         EXPECT_EQ(player.currentPosition(), duration);
     });
     EXPECT_EQ(duration, 0.5);
-    // What reached the device: the whole half second, at half of full scale (was -1, 0 and 1 for float).
-    std::size_t first = samples.size() / 2;
-    std::size_t last = 0;
+    // What reached the device: every frame of the half second, up to half of full scale (float was -1, 0
+    // and 1). Counted, not measured end to end, so that a late buffer on a busy machine adds nothing.
+    int sounding = 0;
     int peak = 0;
     for (std::size_t frame = 0; frame < samples.size() / 2; ++frame) {
         if (samples[2 * frame] == 0 && samples[2 * frame + 1] == 0)
             continue;
-        first = std::min(first, frame);
-        last = frame;
+        ++sounding;
         peak = std::max({peak, std::abs(int(samples[2 * frame])), std::abs(int(samples[2 * frame + 1]))});
     }
-    EXPECT_NEAR(double(last + 1 - first), double(frames), 2.0);
+    EXPECT_EQ(sounding, frames);
     EXPECT_NEAR(peak, 16384, 2);
 }
 
