@@ -51,7 +51,7 @@ install(FILES ${PROJECT_BINARY_DIR}/dist/changelog.gz DESTINATION ${package_doc}
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME rinkulo)
-set(CPACK_PACKAGE_VERSION 4.37a)
+set(CPACK_PACKAGE_VERSION ${PROGRAM_VERSION})
 set(CPACK_PACKAGE_VENDOR Dizzlewick)
 set(CPACK_PACKAGE_CONTACT "Dizzlewick <dizzlewick@example.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "table game against the computer and a small music player")

@@ -27,18 +27,8 @@ bool startUp(const QString& file)
 
 std::optional<QString> fileArgument(const QStringList& arguments)
 {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--screenshot")) {
-            // The folder, then the settling time if one is given.
-            ++i;
-            bool isNumber = false;
-            if (i + 1 < arguments.size() && (arguments[i + 1].toInt(&isNumber), isNumber))
-                ++i;
-            continue;
-        }
-        return arguments[i];
-    }
-    return std::nullopt;
+    const toolkit::CommandLineReading reading = toolkit::readCommandLine(arguments, programInfo);
+    return reading.exitStatus ? std::nullopt : reading.line.file;
 }
 
 }  // namespace tunebox

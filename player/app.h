@@ -2,6 +2,8 @@
 // The player's start-up, as main runs it: the start-up form loaded, shown and activated, and the music
 // file named on the command line, if any, opened and playing.
 
+#include "toolkit/CommandLine.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,8 +19,14 @@ void startUp();
 // plays.
 bool startUp(const QString& file);
 
+// The player's command line: the options both programs take, and one music file.
+inline constexpr toolkit::ProgramInfo programInfo{.name = "tunebox",
+                                                  .summary = "Tunebox: a small player for MP3 and WAV files.",
+                                                  .fileArgument = "FILE",
+                                                  .fileHelp = "An MP3 or WAV file to play at once."};
+
 // The music file named by the program's arguments (the application's name first): the first
-// argument that is not part of "--screenshot DIR [MS]".
+// argument that is not part of "--screenshot DIR [MS]", or none when the arguments are wrong.
 std::optional<QString> fileArgument(const QStringList& arguments);
 
 }  // namespace tunebox

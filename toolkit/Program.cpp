@@ -22,23 +22,18 @@ void prepareLook()
     QApplication::setFont(makeFont({"MS Sans Serif", 8.25}));
 }
 
-int runProgram(QApplication& app, const std::function<void()>& startUp)
+int runProgram(QApplication& app, const CommandLine& line, const std::function<void()>& startUp)
 {
     prepareLook();
-    const QStringList args = app.arguments();
-    const qsizetype shot = args.indexOf(QStringLiteral("--screenshot"));
     startUp();
-    if (shot < 0 || shot + 1 >= args.size()) {
+    if (!line.screenshotFolder) {
         const int status = app.exec();
         AudioDevice::closeAll();
         return status;
     }
 
-    const QString folder = args[shot + 1];
-    // The wait is optional; a word after the folder that is not a number (a file to open) is no wait.
-    bool isNumber = false;
-    const int askedMs = shot + 2 < args.size() ? args[shot + 2].toInt(&isNumber) : 0;
-    const int settleMs = isNumber ? askedMs : 300;
+    const QString folder = *line.screenshotFolder;
+    const int settleMs = line.screenshotWaitMs;
     QDir().mkpath(folder);
     QElapsedTimer clock;
     clock.start();

@@ -4,12 +4,14 @@
 
 int main(int argc, char* argv[])
 {
+    const toolkit::ProgramInfo program{.name = "rinkulo", .summary = "Rinkulo: a table game against the computer."};
+    const toolkit::CommandLine line = toolkit::readCommandLineOrExit(argc, argv, program);
     // The game repaints a few small shapes every frame. Sent through the X connection they cost less
     // than through a shared-memory image, which waits for the server's answer before every paint.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
-    QApplication app(argc, argv);
+    const auto app = toolkit::openApplication(argc, argv, program);
     // Names the installed launcher, so the desktop shows its icon and name for the window.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.Rinkulo"));
-    return toolkit::runProgram(app, rinkulo::startUp);
+    return toolkit::runProgram(*app, line, rinkulo::startUp);
 }

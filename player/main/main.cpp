@@ -4,13 +4,13 @@
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    const toolkit::CommandLine line = toolkit::readCommandLineOrExit(argc, argv, tunebox::programInfo);
+    const auto app = toolkit::openApplication(argc, argv, tunebox::programInfo);
     // Names the installed launcher, so the desktop shows its icon and name for the window.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.Tunebox"));
-    const std::optional<QString> file = tunebox::fileArgument(QApplication::arguments());
-    return toolkit::runProgram(app, [&file] {
-        if (file)
-            tunebox::startUp(*file);
+    return toolkit::runProgram(*app, line, [&line] {
+        if (line.file)
+            tunebox::startUp(*line.file);
         else
             tunebox::startUp();
     });

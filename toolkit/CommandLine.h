@@ -1,0 +1,46 @@
+#pragma once
+// What both programs read from their command line before any window can open: --help, --version,
+// "--screenshot DIR [MS]" and, for the player, the file to play. Reading it needs no display, and
+// opening the application says in one line when no display can be opened.
+
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace toolkit {
+
+struct ProgramInfo {
+    const char* name;     // the command, as help and errors name it
+    const char* summary;  // one line on what the program is
+    // The one file argument the program takes ("FILE") and what it is for; null for none.
+    const char* fileArgument = nullptr;
+    const char* fileHelp = nullptr;
+};
+
+struct CommandLine {
+    std::optional<QString> screenshotFolder;
+    int screenshotWaitMs = 300;
+    std::optional<QString> file;
+};
+
+// The outcome of reading the arguments (the command's name first): either the command line, or the
+// exit status and what to print: 0 with the help or version on stdout, 2 with an error on stderr.
+struct CommandLineReading {
+    CommandLine line;
+    std::optional<int> exitStatus;
+    QString out;
+    QString err;
+};
+CommandLineReading readCommandLine(const QStringList& arguments, const ProgramInfo& program);
+
+// Reads argv; for --help, --version or a mistake, prints what readCommandLine says and exits.
+CommandLine readCommandLineOrExit(int argc, char** argv, const ProgramInfo& program);
+
+// The application object. When no display can be opened, says so on one line and exits with status 1
+// instead of letting Qt abort.
+std::unique_ptr<QApplication> openApplication(int& argc, char** argv, const ProgramInfo& program);
+
+}  // namespace toolkit
