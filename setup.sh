@@ -52,6 +52,8 @@ test_packages=(
   lintian            # install checks: the .deb
   dpkg-dev
   dbus               # dbus-run-session: a private session bus for the player's media-controls test
+  at-spi2-core       # the accessibility bus the AT-SPI test reads both programs over
+  python3-pyatspi    # the AT-SPI test's client
   clang              # the decoders' libFuzzer targets (./test.sh fuzz)
   libclang-rt-14-dev
 )

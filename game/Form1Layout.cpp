@@ -16,7 +16,7 @@ constexpr int listOrange = 0x80C0FF;
 
 // clang-format off
 constexpr ControlRow rows[] = {
-    {.name = "Picture1", .kind = Kind::PictureBox, .left = 480, .top = 120, .width = 3495, .height = 5775, .back = 0xFFFFFF, .flags = Disabled, .picture = "rink"},
+    {.name = "Picture1", .kind = Kind::PictureBox, .left = 480, .top = 120, .width = 3495, .height = 5775, .back = 0xFFFFFF, .flags = Disabled, .picture = "rink", .says = "Table", .about = "The table seen from above: your red paddle at the bottom, the computer's blue paddle at the top, the grey puck between them"},
     {.name = "puck",     .kind = Kind::Oval,   .left = 120,  .top = 2760, .width = 255, .height = 255, .back = 0x000000, .fill = 0xC0C0C0, .flags = Filled, .in = "Picture1"},
     {.name = "paddle1",  .kind = Kind::Circle, .left = 1680, .top = 5160, .width = 255, .height = 255, .fill = 0x0000FF, .flags = Filled, .in = "Picture1"},
     {.name = "paddle2",  .kind = Kind::Circle, .left = 1560, .top = 240,  .width = 255, .height = 255, .fill = 0xFF0000, .flags = Filled, .in = "Picture1"},
@@ -54,17 +54,17 @@ constexpr ControlRow rows[] = {
     {.name = "cheats",   .kind = Kind::Label, .left = 120,  .top = 8520, .width = 1455, .height = 255, .caption = "Cheats", .font = arial(8.25, Bold), .back = windowYellow, .flags = Centred},
     {.name = "Paddle",   .kind = Kind::Label, .left = 480,  .top = 8760, .width = 1215, .height = 255, .caption = "Paddle Free", .back = windowYellow, .tip = "Game options"},
 
-    {.name = "List1",     .kind = Kind::ListBox,   .left = 4200, .top = 2520, .width = 255,  .height = 1155, .caption = "1|3|5|7|9", .font = arial(9), .back = 0xC0C0FF, .tip = "Select a No. of Games you would like to play", .flags = Disabled | Sorted, .pointer = "cursor_list"},
-    {.name = "cpu",       .kind = Kind::HScroll,   .left = 960,  .top = 6120, .width = 2895, .height = 255, .range = {.min = 0, .max = 100, .small = 5, .large = 20, .value = 50}, .pointer = "cursor_skill"},
+    {.name = "List1",     .kind = Kind::ListBox,   .left = 4200, .top = 2520, .width = 255,  .height = 1155, .caption = "1|3|5|7|9", .font = arial(9), .back = 0xC0C0FF, .tip = "Select a No. of Games you would like to play", .flags = Disabled | Sorted, .pointer = "cursor_list", .label = "Games"},
+    {.name = "cpu",       .kind = Kind::HScroll,   .left = 960,  .top = 6120, .width = 2895, .height = 255, .range = {.min = 0, .max = 100, .small = 5, .large = 20, .value = 50}, .pointer = "cursor_skill", .label = "CPUSkill", .readout = "skill"},
     {.name = "entername", .kind = Kind::Button,    .left = 480,  .top = 6600, .width = 855,  .height = 375, .caption = "Login", .font = comic(11.25, Bold), .back = 0x8080FF, .tip = "Click here to login"},
     {.name = "startme",   .kind = Kind::Button,    .left = 480,  .top = 6600, .width = 855,  .height = 390, .caption = "Start", .font = comic(14.25), .back = 0xFFC0C0, .tip = "Starts the Game", .flags = Hidden},
     {.name = "Stopme",    .kind = Kind::Button,    .left = 480,  .top = 6600, .width = 855,  .height = 375, .caption = "Stop", .font = comic(12), .back = 0x80FF80, .tip = "Stop's the Game", .flags = Hidden},
-    {.name = "Combo2",    .kind = Kind::ComboList, .left = 2160, .top = 6960, .width = 1815, .height = 345, .font = comic(8.25), .back = listOrange, .tip = "Select Your opponent", .flags = Sorted},
-    {.name = "Sound",     .kind = Kind::CheckBox,  .left = 120,  .top = 7200, .width = 255,  .height = 255, .back = 0x00FFFF},
-    {.name = "Combo1",    .kind = Kind::ComboEdit, .left = 240,  .top = 8040, .width = 1335, .height = 315, .back = listOrange, .tip = "Background Colour", .flags = Sorted},
-    {.name = "Combo3",    .kind = Kind::ComboEdit, .left = 2040, .top = 8040, .width = 975,  .height = 315, .back = listOrange, .tip = "Select a Colour for your Paddle"},
-    {.name = "Combo4",    .kind = Kind::ComboEdit, .left = 3480, .top = 8040, .width = 975,  .height = 315, .back = listOrange, .tip = "Select a Colour for the Puck", .flags = Sorted},
-    {.name = "Free",      .kind = Kind::CheckBox,  .left = 240,  .top = 8760, .width = 255,  .height = 255, .caption = "Paddle Free", .back = windowYellow},
+    {.name = "Combo2",    .kind = Kind::ComboList, .left = 2160, .top = 6960, .width = 1815, .height = 345, .font = comic(8.25), .back = listOrange, .tip = "Select Your opponent", .flags = Sorted, .says = "Opponent"},
+    {.name = "Sound",     .kind = Kind::CheckBox,  .left = 120,  .top = 7200, .width = 255,  .height = 255, .back = 0x00FFFF, .label = "Sound2"},
+    {.name = "Combo1",    .kind = Kind::ComboEdit, .left = 240,  .top = 8040, .width = 1335, .height = 315, .back = listOrange, .tip = "Background Colour", .flags = Sorted, .label = "BG"},
+    {.name = "Combo3",    .kind = Kind::ComboEdit, .left = 2040, .top = 8040, .width = 975,  .height = 315, .back = listOrange, .tip = "Select a Colour for your Paddle", .label = "Cpaddle"},
+    {.name = "Combo4",    .kind = Kind::ComboEdit, .left = 3480, .top = 8040, .width = 975,  .height = 315, .back = listOrange, .tip = "Select a Colour for the Puck", .flags = Sorted, .label = "CPuck"},
+    {.name = "Free",      .kind = Kind::CheckBox,  .left = 240,  .top = 8760, .width = 255,  .height = 255, .caption = "Paddle Free", .back = windowYellow, .label = "Paddle"},
     {.name = "Timer1",    .kind = Kind::Timer, .interval = 1},
 };
 

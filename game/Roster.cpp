@@ -149,7 +149,9 @@ toolkit::ControlRow pictureRow(const Character& who, const PictureRef& ref, Spot
             .height = who.height,
             .tip = tip,
             .flags = flags | (who.stretched ? unsigned(toolkit::Stretched) : 0u),
-            .picture = who.image};
+            .picture = who.image,
+            // A picture without a tooltip is called by the character's name.
+            .says = tip ? nullptr : who.opponentCaption()};
 }
 
 QString controlName(const PictureRef& ref)

@@ -26,14 +26,14 @@ constexpr int blue = 0xFF0000;
 // clang-format off
 constexpr ControlRow rows[] = {
     {.name = "Label4",  .kind = Kind::Label, .left = 360,  .top = 2280, .width = 4575, .height = 615,  .caption = "Thornquay's LTD", .font = comic(18), .back = windowBlue, .fore = 0x800000, .flags = Centred},
-    {.name = "Me",      .kind = Kind::Image, .left = 5280, .top = 840,  .width = 1755, .height = 2280, .flags = Stretched | Bordered, .picture = "about_me"},
+    {.name = "Me",      .kind = Kind::Image, .left = 5280, .top = 840,  .width = 1755, .height = 2280, .flags = Stretched | Bordered, .picture = "about_me", .says = "Author's photo"},
     {.name = "website", .kind = Kind::Label, .left = 360,  .top = 3960, .width = 2295, .height = 495,  .caption = "My Website:", .font = comic(18, Bold), .back = contactPink, .fore = blue},
     {.name = "Email",   .kind = Kind::Label, .left = 600,  .top = 3360, .width = 2055, .height = 495,  .caption = "E-Mail me:", .font = comic(18, Bold), .back = contactPink, .fore = blue},
     {.name = "Label3",  .kind = Kind::Label, .left = 360,  .top = 1680, .width = 4575, .height = 615,  .caption = "Copyright 1996-2002", .font = comic(18), .back = windowBlue, .fore = blue, .flags = Centred},
     {.name = "Label1",  .kind = Kind::Label, .left = 240,  .top = 360,  .width = 5175, .height = 375,  .caption = "Dizzlewick's Rinkulo Game", .font = comic(14.25, Bold), .back = windowBlue, .flags = Centred},
     {.name = "Shape1",  .kind = Kind::Rectangle, .left = 240, .top = 3240, .width = 4695, .height = 1455, .back = contactPink, .fill = contactPink, .flags = Filled},
 
-    {.name = "Text1",     .kind = Kind::TextBox, .left = 1680, .top = 1080, .width = 2175, .height = 375, .caption = "Version 4.37a", .font = comic(11.25, Bold), .back = 0x80FFFF, .fore = 0x0000C0, .flags = Centred | Locked},
+    {.name = "Text1",     .kind = Kind::TextBox, .left = 1680, .top = 1080, .width = 2175, .height = 375, .caption = "Version 4.37a", .font = comic(11.25, Bold), .back = 0x80FFFF, .fore = 0x0000C0, .flags = Centred | Locked, .says = "Version"},
     {.name = "Emailme",   .kind = Kind::Button,  .left = 2760, .top = 3480, .width = 1935, .height = 375, .caption = "Send me an E-mail", .back = 0x80C0FF, .tip = "Send an E-mail to Me"},
     {.name = "Mywebsite", .kind = Kind::Button,  .left = 2760, .top = 4080, .width = 1935, .height = 375, .caption = "Click here to visit my site", .back = 0x00FF00, .tip = "Click here to visit my site"},
     {.name = "ok",        .kind = Kind::Button,  .left = 5760, .top = 4200, .width = 975,  .height = 375, .caption = "OK", .back = 0xC0C0FF, .flags = DefaultButton},

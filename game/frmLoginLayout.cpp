@@ -32,7 +32,7 @@ std::vector<ControlRow> frmLoginControls()
     // clang-format off
     const ControlRow top[] = {
         {.name = "CmdClose",    .kind = Kind::Button,  .left = 3360, .top = 3480, .width = 780,  .height = 390, .caption = "Close", .back = 0x00FF00, .flags = Hidden | DefaultButton},
-        {.name = "txtUserName", .kind = Kind::TextBox, .left = 1680, .top = 240,  .width = 1725, .height = 345, .font = comic(9.75)},
+        {.name = "txtUserName", .kind = Kind::TextBox, .left = 1680, .top = 240,  .width = 1725, .height = 345, .font = comic(9.75), .label = "lblLabels(0)"},
         {.name = "cmdOK",       .kind = Kind::Button,  .left = 3360, .top = 3480, .width = 780,  .height = 390, .caption = "Apply", .back = 0x80C0FF},
 
         {.name = "UName",  .kind = Kind::Label,     .left = 1080, .top = 3480, .width = 2175, .height = 375, .font = comic(11.25, Bold), .back = windowPink, .fore = black},

@@ -3,6 +3,7 @@
 // handler of the control it stands for, so the window shows the same as after a click.
 #include "player/MediaPlayer.h"
 #include "player/Mp3.h"
+#include "toolkit/Accessible.h"
 
 #include <QAbstractButton>
 #include <QDragEnterEvent>
@@ -178,7 +179,20 @@ void Mp3::joinDesktop()
     connect(new QShortcut(QKeySequence(Qt::Key_Down), this), &QShortcut::activated, this, [this] { stepVolume(-1); });
 
     closeBox->setToolTip(QStringLiteral("Close (Ctrl+Q)"));
+    closeBox->setAccessibleName(QStringLiteral("Close"));
     auto* progressTip = new ProgressTip(Picture1, *am1);
+    // Assistive technology reads the position as the tooltip shows it.
+    setProgressValue(Picture1, [player = am1] {
+        AccessibleValue value;
+        if (player->fileName().isEmpty()) {
+            value.text = noFileTip;
+            return value;
+        }
+        value.current = player->currentPosition().value_or(0.0);
+        value.maximum = player->duration().value_or(0.0);
+        value.text = QStringLiteral("%1 / %2").arg(minutesSeconds(value.current), minutesSeconds(value.maximum));
+        return value;
+    });
     connect(&Timer1, &FormTimer::Timer, progressTip, &ProgressTip::refresh);
 }
 

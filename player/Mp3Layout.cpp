@@ -20,10 +20,10 @@ constexpr ControlRow rows[] = {
     {.name = "Label3", .kind = Kind::Label, .left = 2760, .top = 480, .width = 735,  .height = 255, .caption = "Balance:", .font = arial, .fore = black, .flags = Transparent},
     {.name = "Label4", .kind = Kind::Label, .left = 3360, .top = 480, .width = 615,  .height = 255, .caption = "Center",   .font = arial, .fore = black, .flags = Centred | Transparent},
 
-    {.name = "HScroll1", .kind = Kind::HScroll, .left = 240,  .top = 720, .width = 1455, .height = 135, .tip = "Volume (Up and Down arrows)", .range = {.min = 0,     .max = 2500, .small = 10, .large = 10,  .value = 2500}},
-    {.name = "HScroll2", .kind = Kind::HScroll, .left = 2640, .top = 720, .width = 1335, .height = 135, .tip = "Balance between left and right", .range = {.min = -5000, .max = 5000, .small = 50, .large = 100, .value = 1}},
+    {.name = "HScroll1", .kind = Kind::HScroll, .left = 240,  .top = 720, .width = 1455, .height = 135, .tip = "Volume (Up and Down arrows)", .range = {.min = 0,     .max = 2500, .small = 10, .large = 10,  .value = 2500}, .label = "Label1", .readout = "Label2"},
+    {.name = "HScroll2", .kind = Kind::HScroll, .left = 2640, .top = 720, .width = 1335, .height = 135, .tip = "Balance between left and right", .range = {.min = -5000, .max = 5000, .small = 50, .large = 100, .value = 1}, .label = "Label3", .readout = "Label4"},
 
-    {.name = "Picture1",  .kind = Kind::PictureBox, .left = 840,  .top = 960,  .width = 2895, .height = 225, .back = black, .flags = PixelScale},
+    {.name = "Picture1",  .kind = Kind::PictureBox, .left = 840,  .top = 960,  .width = 2895, .height = 225, .back = black, .flags = PixelScale, .says = "Position"},
     {.name = "Picture6",  .kind = Kind::PictureBox, .left = 960,  .top = 1320, .width = 360, .height = 285, .tip = "Back 5 seconds (Left arrow)", .flags = AutoSize, .picture = "btn_back"},
     {.name = "Picture5",  .kind = Kind::PictureBox, .left = 1320, .top = 1320, .width = 345, .height = 285, .tip = "Stop", .flags = AutoSize, .picture = "btn_stop"},
     {.name = "Picture3",  .kind = Kind::PictureBox, .left = 1725, .top = 1320, .width = 345, .height = 285, .tip = "Play (Space)", .flags = AutoSize, .picture = "btn_play"},

@@ -1,9 +1,15 @@
 // Placement, flags and mouse events shared by every control.
 #include "toolkit/Control.h"
 
+#include "toolkit/Accessible.h"
+
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <cmath>
 
 namespace toolkit {
@@ -23,6 +29,7 @@ QList<const QWidget*>& forwardingControls()
 Control::Control(Container& container, const QString& name, int index, Layer layer)
     : QWidget(container.surface()), owner(&container), arrayIndex(index), controlLayer(layer)
 {
+    installAccessibleInterfaces();
     setObjectName(index >= 0 ? QStringLiteral("%1(%2)").arg(name).arg(index) : name);
     setMouseTracking(true);
 }
@@ -83,6 +90,75 @@ void Control::applyShown()
 QPointF Control::toEventUnits(QPointF pixels) const
 {
     return pixels / pixelsPerUnit(owner->scale());
+}
+
+bool Control::raisesClick() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&Control::Click));
+}
+
+void Control::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&Control::Click) && pressableByKeys() && focusPolicy() == Qt::NoFocus) {
+        focusForClick = true;
+        setFocusPolicy(Qt::TabFocus);
+    }
+    QWidget::connectNotify(signal);
+}
+
+namespace {
+
+bool isKeyboardReason(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+}
+
+bool isPressKey(const QKeyEvent& key)
+{
+    return key.modifiers() == Qt::NoModifier
+        && (key.key() == Qt::Key_Space || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter);
+}
+
+}  // namespace
+
+bool Control::hasKeyboardFocus() const
+{
+    const QWidget* focused = innerWidget ? innerWidget : this;
+    return focusFromKeys && focused->hasFocus();
+}
+
+void Control::focusInEvent(QFocusEvent* event)
+{
+    focusFromKeys = isKeyboardReason(event->reason());
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void Control::focusOutEvent(QFocusEvent* event)
+{
+    focusFromKeys = false;
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void Control::keyPressEvent(QKeyEvent* event)
+{
+    if (!innerWidget && hasKeyboardFocus() && raisesClick() && isPressKey(*event)) {
+        if (!event->isAutoRepeat())
+            emit Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Control::drawKeyboardFocus(QPainter& painter) const
+{
+    if (!hasKeyboardFocus())
+        return;
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = rect().adjusted(1, 1, -1, -1);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 int buttonCode(Qt::MouseButtons buttons)
@@ -168,6 +244,26 @@ bool Control::eventFilter(QObject* watched, QEvent* event)
     if (!widget)
         return false;
     switch (event->type()) {
+    case QEvent::FocusIn:
+        if (widget == innerWidget)
+            focusFromKeys = isKeyboardReason(static_cast<QFocusEvent*>(event)->reason());
+        break;
+    case QEvent::FocusOut:
+        if (widget == innerWidget)
+            focusFromKeys = false;
+        break;
+    case QEvent::KeyPress:
+        // Enter presses a button the user has moved to, as Space does; otherwise it goes to the form.
+        if (auto* button = qobject_cast<QAbstractButton*>(innerWidget);
+            button && widget == button && hasKeyboardFocus()) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+                if (!key->isAutoRepeat())
+                    button->click();
+                return true;
+            }
+        }
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease: {
@@ -188,6 +284,12 @@ bool Control::eventFilter(QObject* watched, QEvent* event)
 
 bool Control::event(QEvent* event)
 {
+    // A window shortcut on Space (the player's) gives way to the picture the user has moved to.
+    if (event->type() == QEvent::ShortcutOverride && !innerWidget && hasKeyboardFocus() && raisesClick()
+        && isPressKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
     if (innerWidget) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace toolkit {
 
 class Form;
@@ -64,6 +66,14 @@ public:
     // The Qt widget a windowed control is made of, or null for a windowless control.
     QWidget* inner() const { return innerWidget; }
 
+    // Whether anything handles the control's Click: a picture or image that does acts as a button.
+    bool raisesClick() const;
+    // Whether the focus came to the control from the keyboard (Tab), so that it shows and Space and
+    // Enter press it. Focus given when the window opens or by a click keeps those keys for the window.
+    bool hasKeyboardFocus() const;
+    // Whether the toolkit made the control reachable by Tab because it raises Click (a picture).
+    bool tabsForClick() const { return focusForClick; }
+
 signals:
     void Click();
     void DblClick();
@@ -72,6 +82,15 @@ signals:
     void MouseUp(int button, int shift, float x, float y);
 
 protected:
+    // A drawn control that Space and Enter can press when it raises Click: pictures and images.
+    virtual bool pressableByKeys() const { return false; }
+    void connectNotify(const QMetaMethod& signal) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // The dotted frame around a control that has the focus from the keyboard.
+    void drawKeyboardFocus(QPainter& painter) const;
+
     // Makes a Qt widget the body of this control: it fills the control, its mouse events are reported
     // as this control's, and input sent to the control itself (as a test does) is passed on to it.
     void setInner(QWidget* widget);
@@ -99,6 +118,8 @@ private:
     Layer controlLayer;
     bool shown = true;
     bool pressed = false;
+    bool focusForClick = false;
+    bool focusFromKeys = false;
     float leftValue = 0, topValue = 0, widthValue = 0, heightValue = 0;
 };
 

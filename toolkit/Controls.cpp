@@ -337,7 +337,7 @@ void ListBox::setListIndex(int row)
 // Combo box.
 
 ComboBox::ComboBox(Container& container, const QString& name, int index, ComboStyle comboStyle)
-    : ColouredControl(container, name, index, Layer::Windowed), combo(new QComboBox), style(comboStyle)
+    : ColouredControl(container, name, index, Layer::Windowed), combo(new ComboWidget), style(comboStyle)
 {
     ComboEditField* field = nullptr;
     if (style == ComboStyle::DropDownCombo) {
@@ -397,7 +397,7 @@ void ComboBox::setBackColor(int bgr)
 // Horizontal scroll bar.
 
 HScrollBar::HScrollBar(Container& container, const QString& name, int index)
-    : Control(container, name, index, Layer::Windowed), bar(new QScrollBar(Qt::Horizontal))
+    : Control(container, name, index, Layer::Windowed), bar(new ScrollBarWidget(Qt::Horizontal))
 {
     setInner(bar);
     connect(bar, &QScrollBar::valueChanged, this, [this](int) {

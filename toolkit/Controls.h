@@ -16,6 +16,20 @@ namespace toolkit {
 
 enum class Align { Left, Right, Centre };
 
+// Qt's combo box and scroll bar under names of the toolkit's, so that the toolkit describes them to
+// assistive technology: Qt names a combo box on Linux by its value, and reads a bar in its own units.
+class ComboWidget : public QComboBox {
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+};
+
+class ScrollBarWidget : public QScrollBar {
+    Q_OBJECT
+public:
+    using QScrollBar::QScrollBar;
+};
+
 // Colours shared by the controls that have them; -1 keeps the style's own colour.
 class ColouredControl : public Control {
     Q_OBJECT

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace toolkit {
@@ -210,11 +211,53 @@ void Form::takeFocusBack()
     Forms::activate(this);
 }
 
+// Tab moves through the controls in reading order: top to bottom, then left to right; controls that
+// share a place keep the order of the table. The order before, that of the table, is kept for the
+// first focus.
+void Form::orderTabs()
+{
+    QList<Control*> reachable;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        auto* control = qobject_cast<Control*>(w);
+        if (!control || control->window() != this)
+            continue;
+        QWidget* taking = control->inner() ? control->inner() : control;
+        if (!(taking->focusPolicy() & Qt::TabFocus))
+            continue;
+        reachable.append(control);
+        if (!control->tabsForClick())
+            firstFocusCandidates.append(taking);
+    }
+    std::stable_sort(reachable.begin(), reachable.end(), [this](const Control* a, const Control* b) {
+        const QPoint pa = a->mapTo(this, QPoint()), pb = b->mapTo(this, QPoint());
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    // Ordered by the widgets that take the focus: a control hands it to the Qt widget it is made of.
+    auto taking = [](Control* control) -> QWidget* { return control->inner() ? control->inner() : control; };
+    for (qsizetype i = 1; i < reachable.size(); ++i)
+        setTabOrder(taking(reachable[i - 1]), taking(reachable[i]));
+}
+
+// The control a window gives the focus to when it opens: the first in the table that can take it, as
+// before pictures could. A picture is reached by Tab, never handed the focus unasked; a window with
+// nothing else keeps the focus itself.
+void Form::focusFirstControl()
+{
+    for (const QPointer<QWidget>& taking : std::as_const(firstFocusCandidates)) {
+        if (taking && (taking->focusPolicy() & Qt::TabFocus) && taking->isVisibleTo(this) && taking->isEnabled()) {
+            taking->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
+    setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void Form::placeOnFirstShow()
 {
     if (placed)
         return;
     placed = true;
+    orderTabs();
     const QSize outer(px(widthTwips), px(heightTwips));
     QRect area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                   : QRect(0, 0, 1024, 768);
@@ -235,8 +278,13 @@ void Form::placeOnFirstShow()
 
 bool Form::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate) {
         Forms::platformActivated(this);
+        // Qt gives the focus after this event, to the widget that had it or else to the first in the
+        // tab order, which may now be a picture.
+        if (!focusWidget())
+            focusFirstControl();
+    }
     return QWidget::event(event);
 }
 

@@ -126,6 +126,8 @@ private:
     friend class Forms;
     void applySize();
     void placeOnFirstShow();
+    void orderTabs();
+    void focusFirstControl();
     void emitMouse(QMouseEvent* event, void (Form::*signal)(int, int, float, float));
 
     Scale formScale;
@@ -139,6 +141,7 @@ private:
     QPoint clientOrigin;
     QMenuBar* menuBar = nullptr;
     QPointer<Control> defaultButton;
+    QList<QPointer<QWidget>> firstFocusCandidates;
     bool placed = false;
     bool unloading = false;
 };

@@ -149,6 +149,7 @@ void PictureBox::paintEvent(QPaintEvent*)
         painter.setPen(Qt::black);
         painter.drawRect(rect().adjusted(1, 1, -2, -2));
     }
+    drawKeyboardFocus(painter);
 }
 
 // Image.
@@ -219,6 +220,7 @@ void Image::paintEvent(QPaintEvent*)
         painter.setPen(Qt::black);
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+    drawKeyboardFocus(painter);
 }
 
 // Shapes and lines.

@@ -49,6 +49,7 @@ public:
     void flushFrame();
 
 protected:
+    bool pressableByKeys() const override { return true; }
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -84,6 +85,7 @@ public:
     void setBorder(bool on);
 
 protected:
+    bool pressableByKeys() const override { return true; }
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -1,6 +1,7 @@
 // The builder that turns layout tables into controls.
 #include "toolkit/Layout.h"
 
+#include "toolkit/Accessible.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Form.h"
 #include "toolkit/Graphics.h"
@@ -217,6 +218,7 @@ void build(Form& form, std::span<const ControlRow> controls, std::span<const Men
         for (auto it = built.crbegin(); it != built.crend(); ++it)
             if ((*it)->layer() == layer)
                 (*it)->raise();
+    describeControls(form, controls);
 }
 
 }  // namespace toolkit

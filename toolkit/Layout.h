@@ -67,6 +67,12 @@ struct ControlRow {
     int interval = 0;               // a timer's interval in milliseconds
     const char* pointer = nullptr;  // the mouse pointer: "cross" or a picture resource name
     int borderWidth = 1;            // a line's or shape's pen, in pixels
+    // What assistive technology hears (Accessible.h). A control is named by `says`, else by the
+    // caption of its `label`, else by its caption or tooltip; `about` describes a picture as a graphic.
+    const char* says = nullptr;
+    const char* about = nullptr;
+    const char* label = nullptr;    // the label beside the control that names it
+    const char* readout = nullptr;  // the label that shows a scroll bar's value
 };
 
 struct MenuRow {
