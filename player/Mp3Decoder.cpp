@@ -390,8 +390,9 @@ std::unique_ptr<AudioDecoder> openMp3Decoder(std::shared_ptr<const OpenFile> fil
     const bool headerAccurate =
         mpg123_getstate(handle.get(), MPG123_ENC_DELAY, &encoderDelay, &unused) == MPG123_OK && encoderDelay >= 0;
     if (headerAccurate && headerLength <= plausible) {
+        // Compared with the whole file: an encoder that counted the tags in is not taken for a cut.
         const std::int64_t streamBytes = headerStreamBytes(file);
-        if (streamBytes > 0 && fileBytes - leadingTagBytes(*file) < streamBytes) {
+        if (streamBytes > 0 && fileBytes < streamBytes) {
             error = "the MP3 stream is shorter than its header says (truncated)";
             return nullptr;
         }
