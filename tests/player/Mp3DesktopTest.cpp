@@ -1,5 +1,6 @@
 // The player window as the desktop reaches it besides its controls: keys, drops and tooltips. Each
 // key and drop must do exactly what its control's click does.
+#include "../common/AccessibleTree.h"
 #include "../common/FormsFixture.h"
 #include "player/MediaPlayer.h"
 #include "player/Mp3.h"
@@ -164,6 +165,42 @@ TEST_F(Mp3DesktopTest, SpacePausesWhatPlaysAndPlaysWhatIsPaused)
     QTest::keyClick(window, Qt::Key_Space);
     EXPECT_EQ(am1().playState(), 2);
     EXPECT_TRUE(the<toolkit::FormTimer>("Timer2").isEnabled());
+}
+
+TEST_F(Mp3DesktopTest, AssistiveTechnologyFindsEveryControlNamedAndPressesButtonsAsClicks)
+{
+    EXPECT_EQ(accessible::unnamedControls(*window), std::vector<std::string>());
+    window->useMedia(&recorder);
+    QAccessibleInterface* play = accessible::find(*window, QAccessible::Button, QStringLiteral("Play"));
+    ASSERT_TRUE(play);
+    EXPECT_EQ(play->text(QAccessible::Accelerator), "Space");
+    play->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
+    EXPECT_EQ(recorder.calls, QStringList{"play"});
+
+    // The volume bar reads as its readout, and moves as a click on it would.
+    QAccessibleInterface* volume = accessible::find(*window, QAccessible::ScrollBar, QStringLiteral("Volume"));
+    ASSERT_TRUE(volume);
+    EXPECT_EQ(volume->text(QAccessible::Value), "100");
+    volume->valueInterface()->setCurrentValue(1250);
+    EXPECT_EQ(volume->text(QAccessible::Value), "50");
+    EXPECT_EQ(the<toolkit::Label>("Label2").caption(), "50");
+    EXPECT_TRUE(accessible::find(*window, QAccessible::ScrollBar, QStringLiteral("Balance")));
+    EXPECT_TRUE(accessible::find(*window, QAccessible::ProgressBar, QStringLiteral("Position")));
+}
+
+// Space stays play and pause until Tab moves to a button; then Space and Enter press that button.
+TEST_F(Mp3DesktopTest, SpaceAndEnterPressTheButtonTabReached)
+{
+    window->useMedia(&recorder);
+    auto& stop = the<toolkit::PictureBox>("Picture5");
+    for (int i = 0; i < 20 && !stop.hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+    ASSERT_TRUE(stop.hasKeyboardFocus());
+    recorder.calls.clear();
+    QTest::keyClick(&stop, Qt::Key_Space);
+    QTest::keyClick(&stop, Qt::Key_Return);
+    EXPECT_EQ(recorder.calls, (QStringList{"stop", "position 0", "stop", "position 0"}));
 }
 
 TEST_F(Mp3DesktopTest, UpAndDownMoveTheVolumeBarAndItsReadout)
