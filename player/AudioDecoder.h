@@ -46,6 +46,15 @@ private:
     std::int64_t size_;
 };
 
+// What a file says about itself, read with its first frames: the texts as the tags hold them (UTF-8,
+// or Latin-1 in older tags), empty where a tag is missing; and the first embedded picture.
+struct Tags {
+    std::string title, artist, album, genre;
+    int trackNumber = 0;  // 0 for none
+    std::string pictureMime;
+    std::vector<unsigned char> picture;
+};
+
 // A run of the file at one rate, as it plays: a concatenated MP3 may have several.
 struct StreamSegment {
     int rate = 0;
@@ -82,6 +91,12 @@ public:
 
     // The most frames one read() can return, and so the buffer size read() needs per channel.
     static constexpr int maxReadFrames = 4608;
+
+    const Tags& tags() const { return tags_; }
+    void setTags(Tags tags) { tags_ = std::move(tags); }
+
+private:
+    Tags tags_;
 };
 
 // Opens a WAV or MP3 file, told apart by its content and not its name, and decodes its first frames.

@@ -10,6 +10,24 @@
 namespace tunebox {
 namespace {
 
+// Newer tags are UTF-8; older ones (ID3v1, most WAV INFO chunks) hold Latin-1.
+QString tagText(const std::string& bytes)
+{
+    const QUtf8StringView utf8(bytes.data(), qsizetype(bytes.size()));
+    return (utf8.isValidUtf8() ? utf8.toString() : QString::fromLatin1(bytes.data(), qsizetype(bytes.size())))
+        .trimmed();
+}
+
+SongTags songTags(const Tags& tags)
+{
+    return {tagText(tags.title),
+            tagText(tags.artist),
+            tagText(tags.album),
+            tagText(tags.genre),
+            tags.trackNumber,
+            QByteArray(reinterpret_cast<const char*>(tags.picture.data()), qsizetype(tags.picture.size()))};
+}
+
 double decibelsToGain(int hundredthsDb)
 {
     return std::pow(10.0, hundredthsDb / 2000.0);
@@ -51,6 +69,7 @@ bool MediaPlayer::setFileName(const QString& path)
         lastError_ = QString::fromStdString(error);
         return false;
     }
+    tags_ = songTags(decoder->tags());
     engine_->load(std::move(decoder));
     fileName_ = path;
     lastError_.clear();

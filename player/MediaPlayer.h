@@ -13,6 +13,14 @@
 
 namespace tunebox {
 
+// What the loaded file's tags say about the song, for the desktop and the tooltips; a text is empty
+// where the file has no tag for it.
+struct SongTags {
+    QString title, artist, album, genre;
+    int trackNumber = 0;
+    QByteArray picture;  // an embedded picture, as the file holds it
+};
+
 class MediaPlayer : public QObject, public Media {
     Q_OBJECT
     Q_PROPERTY(QString FileName READ fileName WRITE writeFileName)
@@ -43,6 +51,8 @@ public:
     bool setFileName(const QString& path) override;
     // Why the last file was refused.
     QString lastError() const { return lastError_; }
+    // The loaded file's tags; none when no file is loaded.
+    const SongTags& tags() const { return tags_; }
 
     // Play resumes a pause or starts from the position (from the start once the file has played out);
     // stop returns the position to 0; Run plays the file again only once it has played to its end.
@@ -93,6 +103,7 @@ private:
     std::unique_ptr<PlaybackEngine> engine_;
     QString fileName_;
     QString lastError_;
+    SongTags tags_;
     int volume_ = maxVolume;
     int balance_ = 0;
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace tunebox {
@@ -113,6 +114,79 @@ HandlePtr openShared(SharedReader& reader, long flags)
         || mpg123_open_handle(handle.get(), &reader) != MPG123_OK)
         return nullptr;
     return handle;
+}
+
+// ID3v1 texts are Latin-1 in fixed fields padded with NULs or spaces.
+std::string latin1Field(const char* field, std::size_t size)
+{
+    std::string text;
+    for (std::size_t i = 0; i < size && field[i] != '\0'; ++i) {
+        const auto c = static_cast<unsigned char>(field[i]);
+        if (c < 0x80) {
+            text += char(c);
+        } else {
+            text += char(0xC0 | c >> 6);
+            text += char(0x80 | (c & 0x3F));
+        }
+    }
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+std::string text(const mpg123_string* s)
+{
+    return s && s->p && s->fill > 0 ? std::string(s->p, strnlen(s->p, s->fill)) : std::string();
+}
+
+// The tags libmpg123 has read by the first frame: the ID3v2 tag at the start and the ID3v1 tag at the
+// end, the newer winning field by field. ID3v2 texts come as UTF-8.
+Tags readTags(mpg123_handle* handle)
+{
+    Tags tags;
+    mpg123_id3v1* v1 = nullptr;
+    mpg123_id3v2* v2 = nullptr;
+    if (!(mpg123_meta_check(handle) & MPG123_ID3) || mpg123_id3(handle, &v1, &v2) != MPG123_OK)
+        return tags;
+    if (v1) {
+        tags.title = latin1Field(v1->title, sizeof v1->title);
+        tags.artist = latin1Field(v1->artist, sizeof v1->artist);
+        tags.album = latin1Field(v1->album, sizeof v1->album);
+        // ID3v1.1 keeps the track number in the comment's last byte, after a NUL.
+        if (v1->comment[28] == '\0' && v1->comment[29] != '\0')
+            tags.trackNumber = static_cast<unsigned char>(v1->comment[29]);
+    }
+    if (v2) {
+        auto take = [](std::string& field, const mpg123_string* s) {
+            if (std::string value = text(s); !value.empty())
+                field = std::move(value);
+        };
+        take(tags.title, v2->title);
+        take(tags.artist, v2->artist);
+        take(tags.album, v2->album);
+        take(tags.genre, v2->genre);
+        for (std::size_t i = 0; i < v2->texts; ++i) {
+            if (std::memcmp(v2->text[i].id, "TRCK", 4) == 0) {
+                // "3" or "3/12".
+                const std::string number = text(&v2->text[i].text);
+                const int track = std::atoi(number.c_str());
+                if (track > 0)
+                    tags.trackNumber = track;
+            }
+        }
+        // The front cover if there is one, else the first picture.
+        const mpg123_picture* chosen = nullptr;
+        for (std::size_t i = 0; i < v2->pictures; ++i)
+            if (!chosen || v2->picture[i].type == mpg123_id3_pic_front_cover)
+                chosen = &v2->picture[i];
+        if (chosen && chosen->data && chosen->size > 0) {
+            tags.pictureMime = text(&chosen->mime_type);
+            tags.picture.assign(chosen->data, chosen->data + chosen->size);
+        }
+    }
+    // The decoder keeps the handle open while it plays: the tag's memory goes now.
+    mpg123_meta_free(handle);
+    return tags;
 }
 
 int rateOf(mpg123_handle* handle)
@@ -336,7 +410,8 @@ std::unique_ptr<AudioDecoder> openMp3Decoder(std::shared_ptr<const OpenFile> fil
 {
     const std::int64_t fileBytes = file->size();
     const long flags = leadingTagBytes(*file) > maxTagBytes ? MPG123_SKIP_ID3V2 : 0;
-    HandlePtr handle = newHandle(flags, error);
+    // Only this handle reads an embedded picture, for the desktop's media controls.
+    HandlePtr handle = newHandle(flags | ((flags & MPG123_SKIP_ID3V2) ? 0 : MPG123_PICTURE), error);
     if (!handle)
         return nullptr;
     if (mpg123_open_fd(handle.get(), file->descriptor()) != MPG123_OK) {
@@ -365,6 +440,7 @@ std::unique_ptr<AudioDecoder> openMp3Decoder(std::shared_ptr<const OpenFile> fil
         error = "the MP3 file holds no decodable audio";
         return nullptr;
     }
+    Tags tags = readTags(handle.get());
 
     // The length until the count has read the whole stream: the encoder's Info/Xing header's, or
     // libmpg123's guess from the file's size. A header that promises more than a stream of this many
@@ -401,7 +477,9 @@ std::unique_ptr<AudioDecoder> openMp3Decoder(std::shared_ptr<const OpenFile> fil
         error = mpg123_strerror(handle.get());
         return nullptr;
     }
-    return std::make_unique<Mp3Decoder>(std::move(handle), std::move(file), flags, format, length);
+    auto decoder = std::make_unique<Mp3Decoder>(std::move(handle), std::move(file), flags, format, length);
+    decoder->setTags(std::move(tags));
+    return decoder;
 }
 
 }  // namespace tunebox

@@ -55,7 +55,8 @@ QString minutesSeconds(double seconds)
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
-// The progress bar's tooltip: the file and how far it has played, kept current while it shows.
+// The progress bar's tooltip: the song's title (the file's name when its tags have none) and how far
+// it has played, kept current while it shows.
 class ProgressTip final : public QObject {
 public:
     ProgressTip(QWidget& bar, const MediaPlayer& player) : QObject(&bar), bar(bar), player(player) { refresh(); }
@@ -64,8 +65,10 @@ public:
     {
         QString tip = noFileTip;
         if (const QString file = player.fileName(); !file.isEmpty()) {
+            const QString title = player.tags().title;
             tip = QStringLiteral("%1\n%2 / %3")
-                      .arg(QFileInfo(file).fileName(), minutesSeconds(player.currentPosition().value_or(0.0)),
+                      .arg(title.isEmpty() ? QFileInfo(file).fileName() : title,
+                           minutesSeconds(player.currentPosition().value_or(0.0)),
                            minutesSeconds(player.duration().value_or(0.0)));
         }
         if (tip == bar.toolTip())

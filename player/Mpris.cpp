@@ -6,9 +6,13 @@
 #include "player/Mp3.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QUrl>
 #include <QtGlobal>
@@ -164,12 +168,60 @@ QVariantMap Mpris::metadata() const
     const QString file = component_.fileName();
     if (file.isEmpty())
         return {};
-    return {
+    const SongTags& tags = component_.tags();
+    QVariantMap data{
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId())},
         {QStringLiteral("mpris:length"), QVariant::fromValue(toMicroseconds(component_.duration().value_or(0.0)))},
-        {QStringLiteral("xesam:title"), QFileInfo(file).completeBaseName()},
+        {QStringLiteral("xesam:title"), tags.title.isEmpty() ? QFileInfo(file).completeBaseName() : tags.title},
         {QStringLiteral("xesam:url"), QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)},
     };
+    if (!tags.artist.isEmpty())
+        data.insert(QStringLiteral("xesam:artist"), QStringList{tags.artist});
+    if (!tags.album.isEmpty())
+        data.insert(QStringLiteral("xesam:album"), tags.album);
+    if (!tags.genre.isEmpty())
+        data.insert(QStringLiteral("xesam:genre"), QStringList{tags.genre});
+    if (tags.trackNumber > 0)
+        data.insert(QStringLiteral("xesam:trackNumber"), tags.trackNumber);
+    if (const QString art = coverUrl(); !art.isEmpty())
+        data.insert(QStringLiteral("mpris:artUrl"), art);
+    return data;
+}
+
+// The picture goes to the user's cache under a name made from its own bytes, so the same picture is
+// written once and nothing in a tag chooses the path. Only PNG and JPEG, known by their first bytes,
+// are written: those are what the desktop shows.
+QString Mpris::coverUrl() const
+{
+    const QString file = component_.fileName();
+    if (file == coverFile)
+        return coverUrlValue;
+    coverFile = file;
+    coverUrlValue.clear();
+    const QByteArray& picture = component_.tags().picture;
+    const char* suffix = picture.startsWith("\x89PNG\r\n\x1a\n") ? ".png"
+        : picture.startsWith("\xFF\xD8\xFF")                     ? ".jpg"
+                                                                 : nullptr;
+    if (!suffix)
+        return {};
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/tunebox/covers");
+    if (folder.startsWith(QLatin1Char('/')) && QDir().mkpath(folder)) {
+        const QString path = folder + QLatin1Char('/')
+            + QString::fromLatin1(QCryptographicHash::hash(picture, QCryptographicHash::Sha256).toHex())
+            + QLatin1String(suffix);
+        const QFileInfo existing(path);
+        bool written = existing.isFile() && !existing.isSymLink() && existing.size() == picture.size();
+        if (!written) {
+            // Written beside and renamed into place: a reader never sees half a picture, and a link left
+            // at the path is replaced, not followed.
+            QSaveFile out(path);
+            written = out.open(QIODevice::WriteOnly) && out.write(picture) == picture.size() && out.commit();
+        }
+        if (written)
+            coverUrlValue = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    }
+    return coverUrlValue;
 }
 
 // Telling the bus.

@@ -65,8 +65,13 @@ private:
     };
     Seen seenNow() const;
 
+    // The loaded file's picture as a file the desktop can show, written on first use.
+    QString coverUrl() const;
+
     Mp3& window_;
     MediaPlayer& component_;
+    mutable QString coverFile;  // the file whose picture coverUrlValue is
+    mutable QString coverUrlValue;
     QString busName_;
     Seen seen;
     QElapsedTimer sinceSeen;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -168,6 +169,27 @@ private:
 
 }  // namespace
 
+namespace {
+
+// libsndfile reads a WAV's LIST/INFO chunk and an id3 chunk into its strings.
+Tags readTags(SNDFILE* sound)
+{
+    auto text = [sound](int which) {
+        const char* s = sf_get_string(sound, which);
+        return s ? std::string(s) : std::string();
+    };
+    Tags tags;
+    tags.title = text(SF_STR_TITLE);
+    tags.artist = text(SF_STR_ARTIST);
+    tags.album = text(SF_STR_ALBUM);
+    tags.genre = text(SF_STR_GENRE);
+    const int track = std::atoi(text(SF_STR_TRACKNUMBER).c_str());
+    tags.trackNumber = track > 0 ? track : 0;
+    return tags;
+}
+
+}  // namespace
+
 std::unique_ptr<AudioDecoder> openWavDecoder(std::shared_ptr<const OpenFile> file, std::string& error)
 {
     const DataChunk chunk = findDataChunk(*file);
@@ -204,6 +226,7 @@ std::unique_ptr<AudioDecoder> openWavDecoder(std::shared_ptr<const OpenFile> fil
         error = "the WAV file holds no decodable sound";
         return nullptr;
     }
+    decoder->setTags(readTags(sound));
     return decoder;
 }
 

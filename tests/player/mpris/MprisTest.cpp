@@ -8,6 +8,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Timer.h"
 
+#include <QBuffer>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -17,7 +18,11 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QUrl>
+
+#include <sndfile.h>
 
 #include <filesystem>
 
@@ -219,6 +224,153 @@ TEST_F(MprisOnBus, OpensPlaysPausesSeeksAndStopsAsTheButtonsDo)
     EXPECT_EQ(player("PlaybackStatus").toString(), "Stopped");
     EXPECT_EQ(player("Position").toLongLong(), 0);
     EXPECT_TRUE(heardStatus("Stopped"));
+}
+
+// Songs tagged as a music library tags them, made here: an MP3 with an ID3v2.4 tag in front of a
+// fixture's frames, and WAVs whose LIST/INFO chunk libsndfile writes.
+class MprisOnBusTagged : public MprisOnBus {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        // Covers go to the user's cache folder: this test's own.
+        savedCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(folder.filePath(QStringLiteral("cache"))));
+        MprisOnBus::SetUp();
+    }
+    void TearDown() override
+    {
+        MprisOnBus::TearDown();
+        if (savedCache.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", savedCache);
+    }
+
+    static QByteArray syncsafe(quint32 size)
+    {
+        return QByteArray(1, char(size >> 21 & 0x7F)) + char(size >> 14 & 0x7F) + char(size >> 7 & 0x7F)
+            + char(size & 0x7F);
+    }
+    static QByteArray frame(const char* id, const QByteArray& body)
+    {
+        return QByteArray(id) + syncsafe(quint32(body.size())) + QByteArray(2, '\0') + body;
+    }
+    static QByteArray textFrame(const char* id, const QString& text) { return frame(id, '\3' + text.toUtf8()); }
+    static QByteArray png()
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+
+    QString taggedMp3(const QByteArray& picture)
+    {
+        const QByteArray tag = textFrame("TIT2", QStringLiteral("Überfahrt")) + textFrame("TPE1", "The Sweepers")
+            + textFrame("TALB", "Rising Tones") + textFrame("TRCK", "3/12") + textFrame("TCON", "Ambient")
+            + frame("APIC", QByteArray("\0image/png\0\3\0", 13) + picture);
+        QFile audio(fixture("sweep.mp3"));
+        EXPECT_TRUE(audio.open(QIODevice::ReadOnly));
+        QByteArray frames = audio.readAll();
+        // The fixture's own tag (its encoder's name) goes: a second tag would replace the first.
+        if (frames.startsWith("ID3")) {
+            quint32 size = 0;
+            for (int i = 6; i < 10; ++i)
+                size = size << 7 | (quint8(frames[i]) & 0x7F);
+            frames.remove(0, qsizetype(10 + size));
+        }
+        const QString path = folder.filePath(QStringLiteral("tagged.mp3"));
+        writeBytes(path, QByteArray("ID3\4\0\0", 6) + syncsafe(quint32(tag.size())) + tag + frames);
+        return path;
+    }
+
+    QString taggedWav(const char* name, const QByteArray& title)
+    {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* out = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+        EXPECT_TRUE(out) << sf_strerror(nullptr);
+        if (!out)
+            return path;
+        sf_set_string(out, SF_STR_TITLE, title.constData());
+        sf_set_string(out, SF_STR_ARTIST, "Wave Makers");
+        sf_set_string(out, SF_STR_ALBUM, "Flat Lines");
+        std::vector<short> silence(22050);
+        sf_write_short(out, silence.data(), sf_count_t(silence.size()));
+        sf_close(out);
+        return path;
+    }
+
+    static void writeBytes(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    QVariantMap open(const QString& file)
+    {
+        EXPECT_EQ(ask("OpenUri", {QUrl::fromLocalFile(file).toString()}).type(), QDBusMessage::ReplyMessage);
+        EXPECT_EQ(am1().fileName(), file);
+        return asMap(player("Metadata"));
+    }
+
+    QTemporaryDir folder;
+    QByteArray savedCache;
+};
+
+TEST_F(MprisOnBusTagged, AnMp3sId3TagsAndCoverAreTheSongsMetadata)
+{
+    const QByteArray picture = png();
+    const QVariantMap metadata = open(taggedMp3(picture));
+    EXPECT_EQ(metadata.value("xesam:title").toString(), QStringLiteral("Überfahrt"));
+    EXPECT_EQ(metadata.value("xesam:artist").toStringList(), QStringList{"The Sweepers"});
+    EXPECT_EQ(metadata.value("xesam:album").toString(), "Rising Tones");
+    EXPECT_EQ(metadata.value("xesam:trackNumber").toInt(), 3);
+    EXPECT_EQ(metadata.value("xesam:genre").toStringList(), QStringList{"Ambient"});
+    EXPECT_TRUE(heard([&] { return asMap(listener.lastChanged("Metadata")) == metadata; }));
+
+    // The cover is written once into the cache, named by its bytes.
+    const QUrl art(metadata.value("mpris:artUrl").toString());
+    ASSERT_TRUE(art.isLocalFile()) << art.toString().toStdString();
+    EXPECT_TRUE(art.toLocalFile().startsWith(folder.filePath(QStringLiteral("cache/tunebox/covers/"))));
+    QFile cover(art.toLocalFile());
+    ASSERT_TRUE(cover.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cover.readAll(), picture);
+    EXPECT_EQ(QDir(QFileInfo(art.toLocalFile()).path()).entryList(QDir::Files).size(), 1);
+
+    // The window's own caption stays; the progress bar's tooltip names the song.
+    EXPECT_EQ(window->windowTitle(), "Dizzlewick's Tunebox ");
+    tick();
+    EXPECT_TRUE(the<toolkit::PictureBox>("Picture1").toolTip().startsWith(QStringLiteral("Überfahrt\n")))
+        << the<toolkit::PictureBox>("Picture1").toolTip().toStdString();
+}
+
+TEST_F(MprisOnBusTagged, AWavsInfoChunkIsTheSongsMetadata)
+{
+    const struct {
+        const char* file;
+        QByteArray title;
+        QString expected;
+    } cases[] = {
+        {"info.wav", "Long Hum", QStringLiteral("Long Hum")},
+        // INFO texts carry no encoding; one that is not UTF-8 is read as Latin-1.
+        {"latin1.wav", "Caf\xE9 Noise", QStringLiteral("Café Noise")},
+    };
+    for (const auto& [file, title, expected] : cases) {
+        const QVariantMap metadata = open(taggedWav(file, title));
+        EXPECT_EQ(metadata.value("xesam:title").toString(), expected) << file;
+        EXPECT_EQ(metadata.value("xesam:artist").toStringList(), QStringList{"Wave Makers"}) << file;
+        EXPECT_EQ(metadata.value("xesam:album").toString(), "Flat Lines") << file;
+        EXPECT_FALSE(metadata.contains("mpris:artUrl")) << file;
+    }
 }
 
 TEST_F(MprisOnBus, VolumeIsTheVolumeBarFromZeroToOne)
