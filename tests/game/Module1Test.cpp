@@ -166,6 +166,8 @@ TEST_F(Module1Test, AFileThatCannotBeACueIsRefusedAtOnceAndPlaysTheDefaultSound)
 
     auto& window = toolkit::Forms::show<rinkulo::Form1>();
     auto& tick = control<toolkit::FormTimer>(window, "Timer1");
+    // The window's own opening cue first, so that what the refused files cost is all that is left.
+    ASSERT_TRUE(rinkulo::waitForCues(5s));
     const std::size_t bytes = rinkulo::cues::figures().bytes;
     for (const char* name : {"onehz", "sixmhz", "truncated", "sparse", "zero", "fifo", "folder", "empty"}) {
         const std::string cue = std::string("sounds\\") + name + ".WAV";
