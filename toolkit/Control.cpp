@@ -92,6 +92,12 @@ QPointF Control::toEventUnits(QPointF pixels) const
     return pixels / pixelsPerUnit(owner->scale());
 }
 
+void Control::takeFocusFromTabOnly()
+{
+    tabOnly = true;
+    (innerWidget ? innerWidget : this)->setFocusPolicy(Qt::TabFocus);
+}
+
 bool Control::raisesClick() const
 {
     return isSignalConnected(QMetaMethod::fromSignal(&Control::Click));
@@ -99,10 +105,8 @@ bool Control::raisesClick() const
 
 void Control::connectNotify(const QMetaMethod& signal)
 {
-    if (signal == QMetaMethod::fromSignal(&Control::Click) && pressableByKeys() && focusPolicy() == Qt::NoFocus) {
-        focusForClick = true;
-        setFocusPolicy(Qt::TabFocus);
-    }
+    if (signal == QMetaMethod::fromSignal(&Control::Click) && pressableByKeys() && focusPolicy() == Qt::NoFocus)
+        takeFocusFromTabOnly();
     QWidget::connectNotify(signal);
 }
 

@@ -71,8 +71,9 @@ public:
     // Whether the focus came to the control from the keyboard (Tab), so that it shows and Space and
     // Enter press it. Focus given when the window opens or by a click keeps those keys for the window.
     bool hasKeyboardFocus() const;
-    // Whether the toolkit made the control reachable by Tab because it raises Click (a picture).
-    bool tabsForClick() const { return focusForClick; }
+    // Whether the control takes the focus from Tab alone: pictures that raise Click and scroll bars,
+    // which never took it before and so are not given it when their window opens.
+    bool reachedByTabOnly() const { return tabOnly; }
 
 signals:
     void Click();
@@ -82,6 +83,8 @@ signals:
     void MouseUp(int button, int shift, float x, float y);
 
 protected:
+    // Lets Tab reach the control (or its Qt widget), and nothing else hand it the focus unasked.
+    void takeFocusFromTabOnly();
     // A drawn control that Space and Enter can press when it raises Click: pictures and images.
     virtual bool pressableByKeys() const { return false; }
     void connectNotify(const QMetaMethod& signal) override;
@@ -118,7 +121,7 @@ private:
     Layer controlLayer;
     bool shown = true;
     bool pressed = false;
-    bool focusForClick = false;
+    bool tabOnly = false;
     bool focusFromKeys = false;
     float leftValue = 0, topValue = 0, widthValue = 0, heightValue = 0;
 };

@@ -400,6 +400,7 @@ HScrollBar::HScrollBar(Container& container, const QString& name, int index)
     : Control(container, name, index, Layer::Windowed), bar(new ScrollBarWidget(Qt::Horizontal))
 {
     setInner(bar);
+    takeFocusFromTabOnly();
     connect(bar, &QScrollBar::valueChanged, this, [this](int) {
         if (settingFromCode)
             return;

@@ -225,7 +225,7 @@ void Form::orderTabs()
         if (!(taking->focusPolicy() & Qt::TabFocus))
             continue;
         reachable.append(control);
-        if (!control->tabsForClick())
+        if (!control->reachedByTabOnly())
             firstFocusCandidates.append(taking);
     }
     std::stable_sort(reachable.begin(), reachable.end(), [this](const Control* a, const Control* b) {

@@ -189,10 +189,15 @@ TEST_F(Mp3DesktopTest, AssistiveTechnologyFindsEveryControlNamedAndPressesButton
     EXPECT_TRUE(accessible::find(*window, QAccessible::ProgressBar, QStringLiteral("Position")));
 }
 
-// Space stays play and pause until Tab moves to a button; then Space and Enter press that button.
+// Space stays play and pause until Tab moves to a button; then Space and Enter press that button. Tab
+// reaches the bars first.
 TEST_F(Mp3DesktopTest, SpaceAndEnterPressTheButtonTabReached)
 {
     window->useMedia(&recorder);
+    auto& volume = the<toolkit::HScrollBar>("HScroll1");
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+    EXPECT_TRUE(volume.hasKeyboardFocus());
+
     auto& stop = the<toolkit::PictureBox>("Picture5");
     for (int i = 0; i < 20 && !stop.hasFocus(); ++i)
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
