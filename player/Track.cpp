@@ -298,8 +298,10 @@ bool Track::pushPending(std::uint32_t serial)
         block->start = pendingStart_ + sent;
         block->frames = count;
         block->last = final_ && count == left;
-        std::memcpy(block->samples.data(), pending_.data() + sent * device_.channels,
-                    std::size_t(count) * device_.channels * sizeof(std::int16_t));
+        // The last block of a file sought to its very end holds nothing, and nothing is there to copy.
+        if (count > 0)
+            std::memcpy(block->samples.data(), pending_.data() + sent * device_.channels,
+                        std::size_t(count) * device_.channels * sizeof(std::int16_t));
         sent += count;
         const bool last = block->last;
         ring_.publish();
