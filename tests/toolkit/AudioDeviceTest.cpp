@@ -107,7 +107,10 @@ TEST_F(AudioDeviceTest, SourcesAreMixedIntoWhatTheDriverPlays)
     const auto* samples = reinterpret_cast<const std::int16_t*>(bytes.constData());
     const std::size_t count = std::size_t(bytes.size()) / 2;
     ASSERT_GE(count, std::size_t(spec.bufferFrames * 8));
-    EXPECT_EQ(samples[0], 700) << "two sources add up";
+    // SDL writes silence for a device that is still paused, which it is for a moment after opening.
+    const auto first = std::find_if(samples, samples + count, [](std::int16_t s) { return s != 0; });
+    ASSERT_NE(first, samples + count);
+    EXPECT_EQ(*first, 700) << "two sources add up";
     const auto loudest = std::max_element(samples, samples + count);
     EXPECT_EQ(*loudest, 32767) << "and clip instead of wrapping";
     EXPECT_EQ(std::count(samples, samples + count, std::int16_t(-300)), 0) << "no source left out";
