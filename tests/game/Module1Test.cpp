@@ -3,6 +3,7 @@
 // loaded once, the device closed while idle, and files that cannot be cues refused at once.
 #include "game/Module1.h"
 #include "../common/FormsFixture.h"
+#include "../common/WavHeader.h"
 #include "game/CueLoader.h"
 #include "game/Form1.h"
 
@@ -27,20 +28,7 @@ void writeWav(const QString& path, quint32 dataBytes = 22050 * 2 / 2, quint32 ra
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    auto u32 = [&](quint32 v) { file.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](quint16 v) { file.write(reinterpret_cast<const char*>(&v), 2); };
-    file.write("RIFF");
-    u32(36 + dataBytes);
-    file.write("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(channels);
-    u32(rate);
-    u32(rate * channels * 2);
-    u16(quint16(channels * 2));
-    u16(16);
-    file.write("data");
-    u32(dataBytes);
+    file.write(wavHeader(rate, channels, dataBytes));
     file.write(QByteArray(int(presentBytes.value_or(dataBytes)), '\0'));
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Files and recordings for the media component's tests: WAV bytes made to order, the MP3 fixtures,
 // and what SDL's disk driver wrote while something played.
+#include "tests/common/WavHeader.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -35,18 +37,7 @@ inline QByteArray wavBytes(int rate, int channels, int frames, const SampleFunct
             data.append(char((value >> 8) & 0xFF));
         }
     }
-    auto u32 = [](quint32 v) {
-        const char bytes[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
-        return QByteArray(bytes, 4);
-    };
-    auto u16 = [](quint16 v) {
-        const char bytes[2] = {char(v & 0xFF), char(v >> 8)};
-        return QByteArray(bytes, 2);
-    };
-    QByteArray wav = "RIFF" + u32(quint32(36 + data.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(quint16(channels))
-        + u32(quint32(rate)) + u32(quint32(rate * channels * 2)) + u16(quint16(channels * 2)) + u16(16) + "data"
-        + u32(quint32(data.size()));
-    return wav + data;
+    return wavHeader(quint32(rate), quint16(channels), quint32(data.size())) + data;
 }
 
 inline void writeFile(const QString& path, const QByteArray& bytes)

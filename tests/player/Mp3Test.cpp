@@ -2,6 +2,7 @@
 // recording stand-in for the media component where exact requests matter and the real one elsewhere.
 #include "player/Mp3.h"
 #include "../common/FormsFixture.h"
+#include "../common/WavHeader.h"
 #include "player/MediaPlayer.h"
 #include "player/WindowUtil.h"
 #include "player/app.h"
@@ -62,16 +63,7 @@ QByteArray wavBytes(double seconds)
         const auto sample = std::int16_t(std::lround(3000 * std::sin(i * 0.05)));
         data.append(char(sample & 0xFF)).append(char((sample >> 8) & 0xFF));
     }
-    auto u32 = [](quint32 v) {
-        const char bytes[] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
-        return QByteArray(bytes, 4);
-    };
-    auto u16 = [](quint16 v) {
-        const char bytes[] = {char(v & 0xFF), char(v >> 8)};
-        return QByteArray(bytes, 2);
-    };
-    return "RIFF" + u32(quint32(36 + data.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) + u32(rate * 2)
-        + u16(2) + u16(16) + "data" + u32(quint32(data.size())) + data;
+    return wavHeader(quint32(rate), 1, quint32(data.size())) + data;
 }
 
 class Mp3Test : public FormsFixture {

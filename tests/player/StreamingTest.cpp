@@ -286,24 +286,15 @@ QByteArray wavOfKind(WavKind kind, int frames)
             }
         }
     }
-    auto u32 = [](quint32 v) {
-        const char bytes[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
-        return QByteArray(bytes, 4);
-    };
-    auto u16 = [](quint16 v) {
-        const char bytes[2] = {char(v & 0xFF), char(v >> 8)};
-        return QByteArray(bytes, 2);
-    };
     quint32 riffSize = quint32(36 + data.size());
     quint32 dataSize = quint32(data.size());
     if (kind == WavKind::StreamedAllOnes)
         riffSize = dataSize = 0xFFFFFFFF;
     if (kind == WavKind::StreamedZero)
         riffSize = dataSize = 0;
-    const int blockAlign = 2 * bytesPerSample;
-    return "RIFF" + u32(riffSize) + "WAVEfmt " + u32(16) + u16(floating ? 3 : 1) + u16(2) + u32(deviceRate)
-        + u32(quint32(deviceRate * blockAlign)) + u16(quint16(blockAlign)) + u16(quint16(8 * bytesPerSample)) + "data"
-        + u32(dataSize) + data;
+    return wavHeader(deviceRate, 2, dataSize, quint16(8 * bytesPerSample),
+                     floating ? WavSamples::Float : WavSamples::Integer, riffSize)
+        + data;
 }
 
 class WavKindTest : public ::testing::TestWithParam<WavCase> { };

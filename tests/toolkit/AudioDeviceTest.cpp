@@ -2,6 +2,7 @@
 // its linger, a driver that cannot open falling back to silence (said once), and short sounds read
 // from WAV files only after the file has been checked.
 #include "toolkit/AudioDevice.h"
+#include "tests/common/WavHeader.h"
 #include "toolkit/Voice.h"
 
 #include <QByteArray>
@@ -163,23 +164,7 @@ TEST_F(AudioDeviceTest, AVoiceCutsOffItsSoundForTheNextAndRestsAtItsEnd)
 // how many follow it.
 QByteArray wave(quint32 rate, quint16 channels, quint32 claimed, quint32 present)
 {
-    QByteArray bytes;
-    auto u32 = [&](quint32 v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](quint16 v) { bytes.append(reinterpret_cast<const char*>(&v), 2); };
-    bytes.append("RIFF");
-    u32(36 + claimed);
-    bytes.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(channels);
-    u32(rate);
-    u32(rate * channels * 2);
-    u16(quint16(channels * 2));
-    u16(16);
-    bytes.append("data");
-    u32(claimed);
-    bytes.append(QByteArray(int(present), '\x10'));
-    return bytes;
+    return wavHeader(rate, channels, claimed) + QByteArray(int(present), '\x10');
 }
 
 TEST(SoundFiles, EveryFileThatCannotBeACueIsRefusedWithItsReasonBeforeItIsRead)
