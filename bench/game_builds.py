@@ -31,8 +31,8 @@ def main():
     ap.add_argument("--out", default="/tmp/game_builds")
     args = ap.parse_args()
     configs = []
-    for spec in args.configs:
-        label, rest = spec.split("=", 1)
+    for config in args.configs:
+        label, rest = config.split("=", 1)
         program, *settings = rest.split(",")
         configs.append((label, os.path.abspath(program), dict(s.split("=", 1) for s in settings)))
     shutil.rmtree(args.out, ignore_errors=True)

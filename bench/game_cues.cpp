@@ -163,7 +163,7 @@ int main(int argc, char* argv[])
             const auto start = Clock::now();
             std::string why;
             toolkit::loadWav(rinkulo::resolveCuePath("sounds\\" + name.toStdString(), folders),
-                             rinkulo::cues::device().spec(), 4 << 20, 60, why);
+                             rinkulo::cues::device().format(), 4 << 20, 60, why);
             ms.push_back(msSince(start));
         }
         const Figures f = summary(ms);

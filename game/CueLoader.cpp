@@ -21,7 +21,7 @@ namespace rinkulo {
 namespace {
 
 // 22.05 kHz mono, the cues' own format: loaded cues need no resampling and take little memory.
-constexpr toolkit::AudioSpec cueSpec{22050, 1, 512};
+constexpr toolkit::DeviceFormat cueFormat{22050, 1, 512};
 // Once no sound has played this long the device closes, so its thread stops waking the game.
 constexpr std::chrono::seconds idleLinger{2};
 // A cue is 12 to 100 KB, a few seconds; a file many times that is not one, and is refused before it is
@@ -56,7 +56,7 @@ std::unique_ptr<Cue> loadCue(const std::string& path, const QStringList& folders
     cue->file = resolveCuePath(path, folders);
     std::string why;
     if (!cue->file.empty())
-        cue->sound = toolkit::loadWav(cue->file, cueSpec, maxCueBytes, maxCueSeconds, why);
+        cue->sound = toolkit::loadWav(cue->file, cueFormat, maxCueBytes, maxCueSeconds, why);
     if (!why.empty())
         std::fprintf(stderr, "rinkulo: the cue %s is refused (%s); the default sound plays instead\n",
                      cue->file.c_str(), why.c_str());
@@ -107,7 +107,7 @@ public:
         device.wake();
     }
 
-    toolkit::AudioDevice device{cueSpec, idleLinger};
+    toolkit::AudioDevice device{cueFormat, idleLinger};
     std::mutex mutex;
     std::condition_variable changed;
     bool started = false;
@@ -156,10 +156,10 @@ private:
     }
 
     unsigned generation = 0;  // a loader thread of an older generation stops
-    toolkit::Voice cueVoice{cueSpec.channels};
-    toolkit::Voice beepVoice{cueSpec.channels};
-    const toolkit::Samples defaultSound = toolkit::makeTone(cueSpec, {{880, 90}, {660, 140}}, 0.4);
-    const toolkit::Samples beepSound = toolkit::makeTone(cueSpec, {{1200, 45}}, 0.3);
+    toolkit::Voice cueVoice{cueFormat.channels};
+    toolkit::Voice beepVoice{cueFormat.channels};
+    const toolkit::Samples defaultSound = toolkit::makeTone(cueFormat, {{880, 90}, {660, 140}}, 0.4);
+    const toolkit::Samples beepSound = toolkit::makeTone(cueFormat, {{1200, 45}}, 0.3);
 };
 
 Loader& loader()

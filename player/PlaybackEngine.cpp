@@ -12,14 +12,14 @@ namespace tunebox {
 namespace {
 
 // CD rate in stereo, for balance; 1024 frames a buffer, about 23 ms.
-constexpr toolkit::AudioSpec musicSpec{44100, 2, 1024};
+constexpr toolkit::DeviceFormat musicFormat{44100, 2, 1024};
 // A pause this long closes the device; play opens it again in about as long as one buffer takes.
 constexpr std::chrono::seconds pauseLinger{2};
 
 }  // namespace
 
 PlaybackEngine::PlaybackEngine(std::function<void()> changed)
-    : changed_(std::move(changed)), device_(musicSpec, pauseLinger)
+    : changed_(std::move(changed)), device_(musicFormat, pauseLinger)
 {
     device_.add(*this);
 }
@@ -141,7 +141,7 @@ void PlaybackEngine::applyGains(std::int16_t* samples, int frames) const
     const Gains gains = gains_.load();
     if (gains.left == 1.0f && gains.right == 1.0f)
         return;
-    const int channels = device_.spec().channels;
+    const int channels = device_.format().channels;
     // Channels beyond the front pair, and a mono device, follow the volume alone.
     const float others = std::max(gains.left, gains.right);
     for (int frame = 0; frame < frames; ++frame) {

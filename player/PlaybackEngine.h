@@ -30,7 +30,7 @@ public:
     PlaybackEngine(const PlaybackEngine&) = delete;
     PlaybackEngine& operator=(const PlaybackEngine&) = delete;
 
-    AudioFormat format() const { return {device_.spec().rateHz, device_.spec().channels}; }
+    AudioFormat format() const { return {device_.format().rateHz, device_.format().channels}; }
     toolkit::AudioDevice& device() { return device_; }
 
     // Replaces the loaded file, stopped at its start. The old file is out of the callback when this

@@ -22,14 +22,14 @@ constexpr auto lostCheck = std::chrono::seconds(1);
 std::mutex registryMutex;
 std::vector<AudioDevice*> registry;
 
-bool openDevice(const AudioSpec& spec, SDL_AudioCallback callback, void* self, SDL_AudioDeviceID& id,
+bool openDevice(const DeviceFormat& deviceFormat, SDL_AudioCallback callback, void* self, SDL_AudioDeviceID& id,
                 SDL_AudioSpec& have)
 {
     SDL_AudioSpec want{};
-    want.freq = spec.rateHz;
+    want.freq = deviceFormat.rateHz;
     want.format = AUDIO_S16SYS;
-    want.channels = Uint8(spec.channels);
-    want.samples = Uint16(spec.bufferFrames);
+    want.channels = Uint8(deviceFormat.channels);
+    want.samples = Uint16(deviceFormat.bufferFrames);
     want.callback = callback;
     want.userdata = self;
     // No format changes allowed: SDL converts, so the sources can rely on the format they were given.
@@ -40,14 +40,14 @@ bool openDevice(const AudioSpec& spec, SDL_AudioCallback callback, void* self, S
 // Starts SDL's audio on the driver the user chose (or SDL's default), else on the silent dummy driver;
 // the dummy is set with override priority because SDL_AUDIODRIVER would otherwise win over the hint.
 // The subsystem then stays up until close(), so a reopening never searches again.
-bool startAudio(const AudioSpec& spec, SDL_AudioCallback callback, void* self, SDL_AudioDeviceID& id,
+bool startAudio(const DeviceFormat& deviceFormat, SDL_AudioCallback callback, void* self, SDL_AudioDeviceID& id,
                 SDL_AudioSpec& have)
 {
     // Without this SDL takes over SIGINT and SIGTERM, and the programs would ignore Ctrl-C and kill.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        if (openDevice(spec, callback, self, id, have))
+        if (openDevice(deviceFormat, callback, self, id, have))
             return true;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -56,7 +56,7 @@ bool startAudio(const AudioSpec& spec, SDL_AudioCallback callback, void* self, S
     const std::string reason = SDL_GetError();
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     bool opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (opened && !openDevice(spec, callback, self, id, have)) {
+    if (opened && !openDevice(deviceFormat, callback, self, id, have)) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         opened = false;
     }
@@ -74,7 +74,8 @@ bool startAudio(const AudioSpec& spec, SDL_AudioCallback callback, void* self, S
 
 }  // namespace
 
-AudioDevice::AudioDevice(AudioSpec spec, std::chrono::milliseconds linger) : spec_(spec), linger_(linger)
+AudioDevice::AudioDevice(DeviceFormat deviceFormat, std::chrono::milliseconds linger)
+    : format_(deviceFormat), linger_(linger)
 {
     const std::lock_guard lock(registryMutex);
     registry.push_back(this);
@@ -171,7 +172,7 @@ void AudioDevice::mix(std::int16_t* out, int bytes)
     // Read before the sources, so that a wake() that comes while they render is never taken as answered.
     const std::uint64_t wakes = wakes_.load();
     std::memset(out, 0, std::size_t(bytes));
-    const int frames = bytes / (spec_.channels * int(sizeof(std::int16_t)));
+    const int frames = bytes / (format_.channels * int(sizeof(std::int16_t)));
     bool sounding = false;
     {
         const std::lock_guard lock(callbackMutex_);
@@ -198,8 +199,8 @@ bool AudioDevice::open()
 {
     SDL_AudioSpec have{};
     SDL_AudioDeviceID id = 0;
-    const bool opened = sdlStarted_ ? openDevice(spec_, callback, this, id, have)
-                                    : (sdlStarted_ = startAudio(spec_, callback, this, id, have));
+    const bool opened = sdlStarted_ ? openDevice(format_, callback, this, id, have)
+                                    : (sdlStarted_ = startAudio(format_, callback, this, id, have));
     if (!opened)
         return false;
     // The callback is not running yet: the device opens paused.

@@ -18,7 +18,7 @@ namespace toolkit {
 
 // 16-bit signed samples in native byte order, interleaved. SDL converts to whatever the hardware uses,
 // so a source always renders exactly this.
-struct AudioSpec {
+struct DeviceFormat {
     int rateHz;
     int channels;
     int bufferFrames;  // the callback's share each time: the latency of a new sound
@@ -39,12 +39,12 @@ class AudioDevice {
 public:
     enum class State { Closed, Running, Paused, Failed };
 
-    AudioDevice(AudioSpec spec, std::chrono::milliseconds linger);
+    AudioDevice(DeviceFormat deviceFormat, std::chrono::milliseconds linger);
     ~AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
-    const AudioSpec& spec() const { return spec_; }
+    const DeviceFormat& format() const { return format_; }
 
     // Any thread but the audio thread. The callback reaches a source from its next buffer on; remove()
     // returns once the callback no longer can.
@@ -77,7 +77,7 @@ private:
     bool open();
     void shut();
 
-    const AudioSpec spec_;
+    const DeviceFormat format_;
     std::vector<std::int16_t> scratch_;  // audio thread: one source's share before it is mixed in
 
     // The sources, read by the callback under callbackMutex_, which nothing else holds while calling SDL.

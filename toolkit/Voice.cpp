@@ -83,7 +83,8 @@ bool checkWave(const std::vector<std::uint8_t>& bytes, std::string& why)
 
 }  // namespace
 
-Samples loadWav(const std::string& path, const AudioSpec& spec, std::size_t maxBytes, int maxSeconds, std::string& why)
+Samples loadWav(const std::string& path, const DeviceFormat& deviceFormat, std::size_t maxBytes, int maxSeconds,
+                std::string& why)
 {
     std::vector<std::uint8_t> bytes = readFile(path, maxBytes, why);
     if (bytes.empty() || !checkWave(bytes, why))
@@ -102,8 +103,8 @@ Samples loadWav(const std::string& path, const AudioSpec& spec, std::size_t maxB
     SDL_AudioCVT cvt;
     if (seconds > maxSeconds)
         why = "longer than " + std::to_string(maxSeconds) + " seconds";
-    else if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_S16SYS, Uint8(spec.channels),
-                               spec.rateHz)
+    else if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_S16SYS,
+                               Uint8(deviceFormat.channels), deviceFormat.rateHz)
              < 0)
         why = SDL_GetError();
     else {
@@ -125,17 +126,17 @@ Samples loadWav(const std::string& path, const AudioSpec& spec, std::size_t maxB
     return samples;
 }
 
-Samples makeTone(const AudioSpec& spec, std::initializer_list<std::pair<double, int>> notes, double level)
+Samples makeTone(const DeviceFormat& deviceFormat, std::initializer_list<std::pair<double, int>> notes, double level)
 {
     Samples samples;
     for (const auto& [hertz, ms] : notes) {
-        const int frames = spec.rateHz * ms / 1000;
+        const int frames = deviceFormat.rateHz * ms / 1000;
         const int fade = std::max(1, frames / 10);
         for (int i = 0; i < frames; ++i) {
             const double envelope = std::min({1.0, double(i) / fade, double(frames - i) / fade});
-            const auto value =
-                std::int16_t(std::lround(32767 * level * envelope * std::sin(2 * M_PI * hertz * i / spec.rateHz)));
-            samples.insert(samples.end(), std::size_t(spec.channels), value);
+            const auto value = std::int16_t(
+                std::lround(32767 * level * envelope * std::sin(2 * M_PI * hertz * i / deviceFormat.rateHz)));
+            samples.insert(samples.end(), std::size_t(deviceFormat.channels), value);
         }
     }
     return samples;

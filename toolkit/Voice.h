@@ -21,15 +21,16 @@ constexpr int minFileRateHz = 1000;
 constexpr int maxFileRateHz = 768000;
 constexpr int maxFileChannels = 8;
 
-// The sound of a WAV file of at most `maxBytes` and `maxSeconds`, in `spec`'s format; nothing, with the
+// The sound of a WAV file of at most `maxBytes` and `maxSeconds`, in `deviceFormat`; nothing, with the
 // reason in `why`, for a file that is not a regular one of that size (a FIFO, a device, a folder),
 // whose rate or channels no recording has, whose sound data is cut short, or that SDL cannot read. The
 // file is opened once, never waiting on a FIFO, and checked on that descriptor.
-Samples loadWav(const std::string& path, const AudioSpec& spec, std::size_t maxBytes, int maxSeconds, std::string& why);
+Samples loadWav(const std::string& path, const DeviceFormat& deviceFormat, std::size_t maxBytes, int maxSeconds,
+                std::string& why);
 
-// A tone in `spec`'s format: each pair is a frequency in hertz and a length in milliseconds, faded at
+// A tone in `deviceFormat`: each pair is a frequency in hertz and a length in milliseconds, faded at
 // both ends so that it does not click.
-Samples makeTone(const AudioSpec& spec, std::initializer_list<std::pair<double, int>> notes, double level);
+Samples makeTone(const DeviceFormat& deviceFormat, std::initializer_list<std::pair<double, int>> notes, double level);
 
 // Plays one sound at a time; a new one cuts off the one sounding, and the same one starts over. The
 // samples must outlive their playing.

@@ -21,7 +21,7 @@ using toolkit::AudioDevice;
 
 namespace {
 
-constexpr toolkit::AudioSpec spec{22050, 1, 256};
+constexpr toolkit::DeviceFormat deviceFormat{22050, 1, 256};
 
 // A source that sounds a constant for as many frames as it is given.
 class Constant final : public toolkit::AudioSource {
@@ -55,12 +55,12 @@ protected:
 
 TEST_F(AudioDeviceTest, OpensOnASoundPausesWhenNoneSoundsAndClosesAfterItsLinger)
 {
-    AudioDevice device(spec, 100ms);
+    AudioDevice device(deviceFormat, 100ms);
     Constant source(1000);
     device.add(source);
     EXPECT_EQ(device.state(), AudioDevice::State::Closed) << "nothing opens before a sound";
 
-    source.left = spec.rateHz / 10;
+    source.left = deviceFormat.rateHz / 10;
     device.wake();
     ASSERT_TRUE(device.settle(5s));
     EXPECT_EQ(device.opens(), 1u);
@@ -68,7 +68,7 @@ TEST_F(AudioDeviceTest, OpensOnASoundPausesWhenNoneSoundsAndClosesAfterItsLinger
     EXPECT_TRUE(reaches(device, AudioDevice::State::Closed));
 
     // The next sound opens it again.
-    source.left = spec.rateHz;
+    source.left = deviceFormat.rateHz;
     device.wake();
     ASSERT_TRUE(device.settle(5s));
     EXPECT_EQ(device.state(), AudioDevice::State::Running);
@@ -86,15 +86,15 @@ TEST_F(AudioDeviceTest, SourcesAreMixedIntoWhatTheDriverPlays)
     qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(output));
     qputenv("SDL_DISKAUDIODELAY", "0");
     {
-        AudioDevice device(spec, 10s);
+        AudioDevice device(deviceFormat, 10s);
         Constant a(1000), b(-300), loud(32000);
         for (Constant* source : {&a, &b, &loud})
             device.add(*source);
-        a.left = b.left = spec.bufferFrames * 4;
+        a.left = b.left = deviceFormat.bufferFrames * 4;
         device.wake();
         ASSERT_TRUE(reaches(device, AudioDevice::State::Paused));
-        loud.left = spec.bufferFrames * 4;
-        a.left = spec.bufferFrames * 4;
+        loud.left = deviceFormat.bufferFrames * 4;
+        a.left = deviceFormat.bufferFrames * 4;
         device.wake();
         ASSERT_TRUE(device.settle(5s));
         ASSERT_TRUE(reaches(device, AudioDevice::State::Paused));
@@ -107,7 +107,7 @@ TEST_F(AudioDeviceTest, SourcesAreMixedIntoWhatTheDriverPlays)
     const QByteArray bytes = file.readAll();
     const auto* samples = reinterpret_cast<const std::int16_t*>(bytes.constData());
     const std::size_t count = std::size_t(bytes.size()) / 2;
-    ASSERT_GE(count, std::size_t(spec.bufferFrames * 8));
+    ASSERT_GE(count, std::size_t(deviceFormat.bufferFrames * 8));
     // SDL writes silence for a device that is still paused, which it is for a moment after opening.
     const auto first = std::find_if(samples, samples + count, [](std::int16_t s) { return s != 0; });
     ASSERT_NE(first, samples + count);
@@ -122,7 +122,7 @@ TEST_F(AudioDeviceTest, ADriverThatCannotOpenFallsBackToSilenceAndSaysSoOnce)
     qputenv("SDL_AUDIODRIVER", "no-such-driver");
     std::string told;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        AudioDevice device(spec, 10s);
+        AudioDevice device(deviceFormat, 10s);
         ::testing::internal::CaptureStderr();
         device.wake();
         ASSERT_TRUE(device.settle(5s));
@@ -137,7 +137,7 @@ TEST_F(AudioDeviceTest, ADriverThatCannotOpenFallsBackToSilenceAndSaysSoOnce)
     // The fallback does not stick: a driver that opens is used again.
     qputenv("SDL_AUDIODRIVER", "disk");
     qputenv("SDL_DISKAUDIOFILE", "/dev/null");
-    AudioDevice device(spec, 10s);
+    AudioDevice device(deviceFormat, 10s);
     device.wake();
     ASSERT_TRUE(device.settle(5s));
     EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
@@ -205,11 +205,11 @@ TEST(SoundFiles, EveryFileThatCannotBeACueIsRefusedWithItsReasonBeforeItIsRead)
     };
     for (const auto& file : refused) {
         std::string why;
-        EXPECT_TRUE(toolkit::loadWav(path(file.name), spec, 4 << 20, 60, why).empty()) << file.name;
+        EXPECT_TRUE(toolkit::loadWav(path(file.name), deviceFormat, 4 << 20, 60, why).empty()) << file.name;
         EXPECT_NE(why.find(file.why), std::string::npos) << file.name << ": " << why;
     }
     std::string why;
-    const toolkit::Samples good = toolkit::loadWav(path("good.wav"), spec, 4 << 20, 60, why);
+    const toolkit::Samples good = toolkit::loadWav(path("good.wav"), deviceFormat, 4 << 20, 60, why);
     EXPECT_EQ(why, "");
     // 1000 stereo frames at 11.025 kHz are about 2000 mono frames at 22.05 kHz.
     EXPECT_EQ(good.size(), 2000u);
