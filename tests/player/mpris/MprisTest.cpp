@@ -268,9 +268,9 @@ protected:
         return bytes;
     }
 
-    QString taggedMp3(const QByteArray& picture)
+    QString taggedMp3(const QByteArray& picture, const QString& title = QStringLiteral("Überfahrt"))
     {
-        const QByteArray tag = textFrame("TIT2", QStringLiteral("Überfahrt")) + textFrame("TPE1", "The Sweepers")
+        const QByteArray tag = textFrame("TIT2", title) + textFrame("TPE1", "The Sweepers")
             + textFrame("TALB", "Rising Tones") + textFrame("TRCK", "3/12") + textFrame("TCON", "Ambient")
             + frame("APIC", QByteArray("\0image/png\0\3\0", 13) + picture);
         QFile audio(fixture("sweep.mp3"));
@@ -329,7 +329,13 @@ protected:
 TEST_F(MprisOnBusTagged, AnMp3sId3TagsAndCoverAreTheSongsMetadata)
 {
     const QByteArray picture = png();
-    const QVariantMap metadata = open(taggedMp3(picture));
+    open(taggedMp3(picture));
+    // The cover is written off the window thread; the bus hears of it once it is there.
+    QVariantMap metadata;
+    ASSERT_TRUE(heard([&] {
+        metadata = asMap(player("Metadata"));
+        return metadata.contains("mpris:artUrl");
+    }));
     EXPECT_EQ(metadata.value("xesam:title").toString(), QStringLiteral("Überfahrt"));
     EXPECT_EQ(metadata.value("xesam:artist").toStringList(), QStringList{"The Sweepers"});
     EXPECT_EQ(metadata.value("xesam:album").toString(), "Rising Tones");
@@ -351,6 +357,33 @@ TEST_F(MprisOnBusTagged, AnMp3sId3TagsAndCoverAreTheSongsMetadata)
     tick();
     EXPECT_TRUE(the<toolkit::PictureBox>("Picture1").toolTip().startsWith(QStringLiteral("Überfahrt\n")))
         << the<toolkit::PictureBox>("Picture1").toolTip().toStdString();
+}
+
+// A tag may hold anything: what goes on the bus is a desktop's line of it, whole characters only.
+TEST_F(MprisOnBusTagged, TagTextsAreCutToFourKilobytesWithoutControlCharacters)
+{
+    const QString smile = QStringLiteral("\U0001F600");
+    const struct {
+        const char* what;
+        QString title;
+        QString expected;
+    } cases[] = {
+        {"control characters",
+         QStringLiteral("a\x01"
+                        "b\tc\x7F\x85\x1B[2Jd"),
+         QStringLiteral("ab\tc[2Jd")},
+        {"two-byte characters", QString(5000, QChar(0xE9)), QString(2048, QChar(0xE9))},
+        {"a character that would pass the end", QString(4094, 'a') + smile, QString(4094, 'a')},
+        {"a character that ends on it", QString(4092, 'a') + smile + smile, QString(4092, 'a') + smile},
+        {"a megabyte", QString(1 << 20, 'm'), QString(4096, 'm')},
+    };
+    for (const auto& [what, title, expected] : cases) {
+        SCOPED_TRACE(what);
+        const QVariantMap metadata = open(taggedMp3(QByteArray(), title));
+        const QString sent = metadata.value("xesam:title").toString();
+        EXPECT_EQ(sent, expected);
+        EXPECT_LE(sent.toUtf8().size(), 4096);
+    }
 }
 
 TEST_F(MprisOnBusTagged, AWavsInfoChunkIsTheSongsMetadata)
