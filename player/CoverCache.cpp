@@ -2,9 +2,10 @@
 // renameat, unlinkat), so the folder cannot be swapped for another one half way.
 #include "player/CoverCache.h"
 
+#include "toolkit/SafeFile.h"
+
 #include <QCryptographicHash>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QUrl>
@@ -135,52 +136,6 @@ bool holds(int dir, const QByteArray& name, const QByteArray& picture)
     return true;
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-// Writes the picture to a new file of its own beside the name, then renames it over the name: a
-// reader never sees half a picture, and whatever was at the name (a link included) is replaced.
-bool write(int dir, const QByteArray& name, const QByteArray& picture, QString* why)
-{
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const QByteArray temp =
-            tempPrefix + QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0');
-        const int fd = ::openat(dir, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0) {
-            *why = QStringLiteral("a cover cannot be written: %1").arg(systemError(errno));
-            return false;
-        }
-        bool ok = writeAll(fd, picture);
-        int error = errno;
-        if (::close(fd) != 0 && ok) {
-            ok = false;
-            error = errno;
-        }
-        if (ok && ::renameat(dir, temp.constData(), dir, name.constData()) == 0)
-            return true;
-        if (ok)
-            error = errno;
-        ::unlinkat(dir, temp.constData(), 0);
-        *why = QStringLiteral("a cover cannot be written: %1").arg(systemError(error));
-        return false;
-    }
-    *why = QStringLiteral("a cover cannot be written: no free temporary name");
-    return false;
-}
-
 // Keeps the folder within its bound: newest used first, covers are kept until either the count or
 // the bytes would pass it, and that one and every older one go. `kept` stays whatever its age.
 void prune(int dir, const QByteArray& kept)
@@ -257,8 +212,10 @@ QString CoverCache::store(const QString& folder, const QByteArray& picture, QStr
     const QString path = folder + QLatin1Char('/') + QString::fromLatin1(name);
     if (holds(dir.get(), name, picture))
         return path;
-    if (!write(dir.get(), name, picture, why))
+    if (const int error = toolkit::replaceFileAt(dir.get(), name, picture, tempPrefix); error != 0) {
+        *why = QStringLiteral("a cover cannot be written: %1").arg(systemError(error));
         return {};
+    }
     prune(dir.get(), name);
     return path;
 }
