@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -52,6 +53,28 @@ QString nameFromCaption(QString caption)
     while (caption.endsWith(QLatin1Char(':')))
         caption.chop(1);
     return caption.trimmed();
+}
+
+// True while a modal dialog keeps the mouse and keys from the widget's window, so assistive technology
+// is kept from it too: an application-modal dialog blocks every window but itself and the windows it
+// owns, a window-modal one only the windows it belongs to.
+bool blockedByModal(const QWidget* widget)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !widget)
+        return false;
+    const QWidget* window = widget->window();
+    const auto owner = [](const QWidget* w) { return w->parentWidget() ? w->parentWidget()->window() : nullptr; };
+    if (modal->windowModality() == Qt::WindowModal) {
+        for (const QWidget* above = owner(modal); above; above = owner(above))
+            if (above == window)
+                return true;
+        return false;
+    }
+    for (const QWidget* w = window; w; w = owner(w))
+        if (w == modal)
+            return false;
+    return true;
 }
 
 // Pictures, images and labels: a push button when something handles their Click, a graphic or a
@@ -99,8 +122,11 @@ public:
         return QAccessibleWidget::text(t);
     }
 
+    // None while a modal dialog blocks the window: the bridge then tells the caller the action failed.
     QStringList actionNames() const override
     {
+        if (blockedByModal(control()))
+            return {};
         QStringList names = QAccessibleWidget::actionNames();
         if (pressable())
             names.prepend(pressAction());
@@ -109,6 +135,8 @@ public:
 
     void doAction(const QString& action) override
     {
+        if (blockedByModal(control()))
+            return;
         if (action != pressAction() || !pressable()) {
             QAccessibleWidget::doAction(action);
             return;
@@ -116,7 +144,7 @@ public:
         // Raised once the caller has its answer, as a click is: a handler that opens a dialog
         // must not hold up the assistive technology that pressed.
         QTimer::singleShot(0, control(), [c = QPointer<Control>(control())] {
-            if (c && c->isEnabled() && c->isVisible())
+            if (c && c->isEnabled() && c->isVisible() && !blockedByModal(c))
                 emit c->Click();
         });
     }
@@ -182,11 +210,21 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
+    QStringList actionNames() const override
+    {
+        return blockedByModal(control) ? QStringList() : QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override
+    {
+        if (!blockedByModal(control))
+            QAccessibleWidget::doAction(action);
+    }
+
     QVariant currentValue() const override { return control->value(); }
     // As code setting Value does, and as the user's click would: a different value raises Change.
     void setCurrentValue(const QVariant& value) override
     {
-        if (control && control->isEnabled())
+        if (control && control->isEnabled() && !blockedByModal(control))
             control->setValue(value.toInt());
     }
     QVariant maximumValue() const override { return control->maximum(); }
@@ -249,10 +287,14 @@ public:
 
     QStringList actionNames() const override
     {
+        if (blockedByModal(combo()))
+            return {};
         return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
     }
     void doAction(const QString& action) override
     {
+        if (blockedByModal(combo()))
+            return;
         if (action == showMenuAction() || action == pressAction()) {
             if (combo()->view()->isVisible())
                 combo()->hidePopup();
