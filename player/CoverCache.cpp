@@ -187,7 +187,9 @@ void prune(int dir, const QByteArray& kept)
 
 QString CoverCache::defaultFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/tunebox/covers");
+    // No home and no cache folder named: no covers, rather than a folder at the root.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return cache.isEmpty() ? QString() : cache + QStringLiteral("/tunebox/covers");
 }
 
 QString CoverCache::store(const QString& folder, const QByteArray& picture, QString* why)

@@ -26,7 +26,7 @@ public:
     static constexpr int maxCovers = 200;
     static constexpr qint64 maxBytes = 20 * 1024 * 1024;
 
-    // $XDG_CACHE_HOME/tunebox/covers, or ~/.cache/tunebox/covers.
+    // $XDG_CACHE_HOME/tunebox/covers, or ~/.cache/tunebox/covers; "" when there is no home either.
     static QString defaultFolder();
 
     // The picture as a file in `folder`, its path; "" for a picture that is neither PNG nor JPEG (known
