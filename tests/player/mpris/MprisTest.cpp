@@ -268,7 +268,9 @@ protected:
         return bytes;
     }
 
-    QString taggedMp3(const QByteArray& picture, const QString& title = QStringLiteral("Überfahrt"))
+    // Each file has a name of its own: one being read must not change under its reader.
+    QString taggedMp3(const QByteArray& picture, const QString& title = QStringLiteral("Überfahrt"),
+                      const QString& name = QStringLiteral("tagged.mp3"))
     {
         const QByteArray tag = textFrame("TIT2", title) + textFrame("TPE1", "The Sweepers")
             + textFrame("TALB", "Rising Tones") + textFrame("TRCK", "3/12") + textFrame("TCON", "Ambient")
@@ -283,14 +285,14 @@ protected:
                 size = size << 7 | (quint8(frames[i]) & 0x7F);
             frames.remove(0, qsizetype(10 + size));
         }
-        const QString path = folder.filePath(QStringLiteral("tagged.mp3"));
+        const QString path = folder.filePath(name);
         writeBytes(path, QByteArray("ID3\4\0\0", 6) + syncsafe(quint32(tag.size())) + tag + frames);
         return path;
     }
 
     QString taggedWav(const char* name, const QByteArray& title)
     {
-        const QString path = folder.filePath(QString::fromLatin1(name));
+        const QString path = folder.filePath(name);
         SF_INFO info{};
         info.samplerate = 44100;
         info.channels = 1;
@@ -317,7 +319,8 @@ protected:
 
     QVariantMap open(const QString& file)
     {
-        EXPECT_EQ(ask("OpenUri", {QUrl::fromLocalFile(file).toString()}).type(), QDBusMessage::ReplyMessage);
+        const QDBusMessage reply = ask("OpenUri", {QUrl::fromLocalFile(file).toString()});
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         EXPECT_EQ(am1().fileName(), file);
         return asMap(player("Metadata"));
     }
@@ -379,7 +382,8 @@ TEST_F(MprisOnBusTagged, TagTextsAreCutToFourKilobytesWithoutControlCharacters)
     };
     for (const auto& [what, title, expected] : cases) {
         SCOPED_TRACE(what);
-        const QVariantMap metadata = open(taggedMp3(QByteArray(), title));
+        const QVariantMap metadata =
+            open(taggedMp3(QByteArray(), title, QString::fromLatin1(what).replace(' ', '-') + QStringLiteral(".mp3")));
         const QString sent = metadata.value("xesam:title").toString();
         EXPECT_EQ(sent, expected);
         EXPECT_LE(sent.toUtf8().size(), 4096);
