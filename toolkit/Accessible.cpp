@@ -11,8 +11,11 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace toolkit {
@@ -235,6 +238,80 @@ private:
     QPointer<HScrollBar> control;
 };
 
+// The button of a command button or check box, described as Qt describes a button, with its action
+// a click: a check box's Toggle raises Click as the user's click does (Qt's own only flips the box),
+// and neither is offered while a modal dialog blocks the window.
+class ButtonInterface : public QAccessibleWidget {
+public:
+    explicit ButtonInterface(QAbstractButton* button) : QAccessibleWidget(button) { }
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(object()); }
+    QString action() const { return button()->isCheckable() ? toggleAction() : pressAction(); }
+    QString mnemonic() const { return QKeySequence::mnemonic(button()->text()).toString(QKeySequence::NativeText); }
+
+    QAccessible::Role role() const override
+    {
+        return button()->isCheckable() ? QAccessible::CheckBox : QAccessible::Button;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = button()->isCheckable();
+        s.checked = button()->isChecked();
+        s.pressed = button()->isDown();
+        if (auto* push = qobject_cast<QPushButton*>(button()))
+            s.defaultButton = push->isDefault();
+        return s;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            if (!widget()->accessibleName().isEmpty())
+                return widget()->accessibleName();
+            // "&Login" reads "Login", "R&&D" reads "R&D".
+            return QString(button()->text()).replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+        case QAccessible::Accelerator:
+            return mnemonic();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QStringList actionNames() const override
+    {
+        if (blockedByModal(widget()))
+            return {};
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled())
+            names.prepend(action());
+        return names;
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (blockedByModal(widget()) || !widget()->isEnabled())
+            return;
+        if (name != action()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        // A press shows the button going down and up, and clicks once it is up, as Qt's own does.
+        if (button()->isCheckable())
+            button()->click();
+        else
+            button()->animateClick();
+    }
+
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        if (name == action() && !mnemonic().isEmpty())
+            return {mnemonic()};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+};
+
 // A combo box named by what it chooses; its value is the entry shown. Its children are the list it
 // drops down and, for a drop-down combo, the field typed into.
 class ComboInterface : public QAccessibleWidget {
@@ -315,6 +392,9 @@ QAccessibleInterface* toolkitInterface(const QString&, QObject* object)
             return new ScrollBarInterface(bar, control);
     if (auto* combo = qobject_cast<ComboWidget*>(object))
         return new ComboInterface(combo);
+    if (auto* button = qobject_cast<QAbstractButton*>(object))
+        if (qobject_cast<CommandButton*>(button->parent()) || qobject_cast<CheckBox*>(button->parent()))
+            return new ButtonInterface(button);
     if (qobject_cast<PictureBox*>(object) || qobject_cast<Image*>(object) || qobject_cast<Label*>(object))
         return new ControlInterface(static_cast<Control*>(object));
     return nullptr;

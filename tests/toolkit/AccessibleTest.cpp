@@ -24,6 +24,8 @@ constexpr ControlRow deskRows[] = {
     {.name = "Open", .kind = Kind::PictureBox, .left = 0,   .top = 0,   .width = 600,  .height = 300, .tip = "Open a file"},
     {.name = "Bar",  .kind = Kind::HScroll,    .left = 0,   .top = 400, .width = 1500, .height = 255, .tip = "Volume", .range = {.min = 0, .max = 100, .small = 5, .large = 20, .value = 50}},
     {.name = "Pick", .kind = Kind::ComboList,  .left = 0,   .top = 800, .width = 900,  .height = 300, .caption = "b|a"},
+    {.name = "Go",   .kind = Kind::Button,     .left = 0,   .top = 1200, .width = 900, .height = 300, .caption = "&Go"},
+    {.name = "Loud", .kind = Kind::CheckBox,   .left = 1000, .top = 1200, .width = 900, .height = 300, .caption = "Loud"},
 };
 // clang-format on
 
@@ -112,6 +114,51 @@ TEST_F(AccessibleTest, NoActionReachesAWindowThatAModalDialogBlocks)
     EXPECT_TRUE(press());
     EXPECT_TRUE(slide(70));
     EXPECT_TRUE(dropDown());
+}
+
+// Command buttons and check boxes are Qt's own buttons: described as Qt describes them, and acted on as
+// a click, a check box's Toggle included, unless a modal dialog blocks their window.
+TEST_F(AccessibleTest, AButtonsPressAndACheckBoxsToggleAreClicksThatAModalDialogBlocks)
+{
+    auto& go = control<CommandButton>(*desk, "Go");
+    auto& loud = control<CheckBox>(*desk, "Loud");
+    QSignalSpy goes(&go, &Control::Click);
+    QSignalSpy louds(&loud, &Control::Click);
+    QAccessibleInterface* button = said(go.inner());
+    QAccessibleInterface* box = said(loud.inner());
+    ASSERT_TRUE(button && button->actionInterface() && box && box->actionInterface());
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    EXPECT_EQ(button->text(QAccessible::Name), "Go");
+    EXPECT_EQ(button->text(QAccessible::Accelerator), "Alt+G");
+    EXPECT_EQ(box->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(box->state().checkable);
+    EXPECT_FALSE(box->state().checked);
+
+    const auto act = [](QAccessibleInterface* on, const QString& action) {
+        if (!on->actionInterface()->actionNames().contains(action))
+            return false;
+        on->actionInterface()->doAction(action);
+        return true;
+    };
+    // A press clicks once the button has shown itself going down and up.
+    EXPECT_TRUE(act(button, QAccessibleActionInterface::pressAction()));
+    EXPECT_TRUE(goes.wait(2000));
+    EXPECT_TRUE(act(box, QAccessibleActionInterface::toggleAction()));
+    EXPECT_EQ(louds.count(), 1);
+    EXPECT_EQ(loud.value(), 1);
+    EXPECT_TRUE(box->state().checked);
+
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    EXPECT_FALSE(act(button, QAccessibleActionInterface::pressAction()));
+    EXPECT_FALSE(act(box, QAccessibleActionInterface::toggleAction()));
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QTest::qWait(300);
+    EXPECT_EQ(goes.count(), 1);
+    EXPECT_EQ(louds.count(), 1);
+    EXPECT_EQ(loud.value(), 1);
 }
 
 }  // namespace
