@@ -8,8 +8,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <mutex>
+#include <vector>
 
 namespace tunebox {
 namespace {
@@ -24,30 +24,46 @@ constexpr std::chrono::seconds closeWait{1};
 
 }  // namespace
 
-// The tracks replaced, and the count of callbacks inside render(). A track is freed only once the
-// count has been seen at zero after it left current_: a callback that comes later reads the new one.
+// The tracks replaced, and the count of callbacks inside render(). A track is freed once its threads
+// have ended, each track on its own (one whose read hangs holds up no other), and only once the count
+// has been seen at zero after it left current_: a callback that comes later reads the new one.
 struct PlaybackEngine::Reaper {
     std::atomic<int> rendering{0};
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::unique_ptr<Track>> tracks;
+    std::vector<std::unique_ptr<Track>> tracks;  // told to leave
     bool quit = false;
     bool done = false;
+
+    // A thread of a track has ended (on that thread).
+    void threadEnded()
+    {
+        // Taken, so that the notification cannot fall between the reaper's look and its wait.
+        {
+            const std::lock_guard lock(mutex);
+        }
+        changed.notify_all();
+    }
 
     void run()
     {
         std::unique_lock lock(mutex);
         for (;;) {
-            changed.wait(lock, [this] { return quit || !tracks.empty(); });
-            if (tracks.empty())
-                break;
-            std::unique_ptr<Track> track = std::move(tracks.front());
-            tracks.pop_front();
+            const auto ended = std::find_if(tracks.begin(), tracks.end(),
+                                            [](const std::unique_ptr<Track>& track) { return track->threadsEnded(); });
+            if (ended == tracks.end()) {
+                if (quit && tracks.empty())
+                    break;
+                changed.wait(lock);
+                continue;
+            }
+            std::unique_ptr<Track> track = std::move(*ended);
+            tracks.erase(ended);
             lock.unlock();
-            // A callback takes a fraction of a millisecond; this spins only while one is inside.
+            // A callback takes a fraction of a millisecond; this sleeps only while one is inside.
             while (rendering.load() != 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            track.reset();  // joins its threads, after any read or seek they are in the middle of
+            track.reset();
             lock.lock();
         }
         done = true;
@@ -87,7 +103,7 @@ void PlaybackEngine::retire(std::unique_ptr<Track> track)
     if (!track)
         return;
     // The player may be gone before the track is.
-    track->silence();
+    track->leave();
     const std::lock_guard lock(reaper_->mutex);
     reaper_->tracks.push_back(std::move(track));
     if (!reaperThread_.joinable())
@@ -97,7 +113,8 @@ void PlaybackEngine::retire(std::unique_ptr<Track> track)
 
 void PlaybackEngine::load(std::unique_ptr<AudioDecoder> decoder)
 {
-    auto track = std::make_unique<Track>(std::move(decoder), format(), changed_);
+    auto track = std::make_unique<Track>(std::move(decoder), format(), changed_,
+                                         [reaper = reaper_.get()] { reaper->threadEnded(); });
     current_.store(track.get());
     std::swap(track_, track);
     retire(std::move(track));

@@ -24,15 +24,24 @@ std::int64_t toDeviceFrames(std::int64_t nativeFrames, int rate, int deviceRate)
 
 }  // namespace
 
-Track::Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device, std::function<void()> changed)
+Track::Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device, std::function<void()> changed,
+             std::function<void()> threadEnded)
     : device_(device), first_(decoder->format()), decoder_(std::move(decoder)), ring_(device.channels),
       control_(control(1, PlayState::Stopped, false)), length_(toDevice(decoder_->lengthFrames(), first_.rate)),
-      lengthExact_(decoder_->lengthIsExact()), changed_(std::move(changed))
+      lengthExact_(decoder_->lengthIsExact()), changed_(std::move(changed)), threadEnded_(std::move(threadEnded))
 {
-    worker_ = std::thread([this] { work(); });
+    const auto ended = [this] {
+        endedThreads_.fetch_add(1);
+        if (threadEnded_)
+            threadEnded_();
+    };
+    worker_ = std::thread([this, ended] {
+        work();
+        ended();
+    });
     if (LengthCount count = decoder_->countLength()) {
         // Each segment converts to the device's rate on its own, as the worker converts it.
-        counter_ = std::thread([this, count = std::move(count)] {
+        counter_ = std::thread([this, ended, count = std::move(count)] {
             std::int64_t frames = 0;
             for (const StreamSegment& segment : count(abortCount_))
                 frames += toDevice(segment.frames, segment.rate);
@@ -40,11 +49,22 @@ Track::Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device, std::fun
                 counted_.store(frames, std::memory_order_release);
                 tell();
             }
+            ended();
         });
     }
 }
 
 Track::~Track()
+{
+    leave();
+    if (trackSeam)
+        trackSeam(*this, TrackSeam::OwnerWoke);
+    worker_.join();
+    if (counter_.joinable())
+        counter_.join();
+}
+
+void Track::leave()
 {
     silence();
     abortCount_ = true;
@@ -54,11 +74,11 @@ Track::~Track()
         ++wakes_;
     }
     wake_.notify_one();
-    if (trackSeam)
-        trackSeam(TrackSeam::OwnerWoke);
-    worker_.join();
-    if (counter_.joinable())
-        counter_.join();
+}
+
+bool Track::threadsEnded() const
+{
+    return endedThreads_.load() == (counter_.joinable() ? 2 : 1);
 }
 
 void Track::silence()
@@ -350,6 +370,8 @@ std::optional<std::chrono::microseconds> Track::endWait(std::uint64_t word, std:
 
 void Track::sleep(std::uint64_t seen, std::optional<std::chrono::microseconds> timeout)
 {
+    if (trackSeam)
+        trackSeam(*this, TrackSeam::WorkerSleeps);
     std::unique_lock lock(sleepMutex_);
     const auto woken = [&] { return quit_ || wakes_ != seen; };
     if (timeout)
@@ -373,8 +395,6 @@ void Track::work()
             // Seen before anything else is looked at, so that whatever changes after it ends the sleep.
             seen = wakes_;
         }
-        if (trackSeam)
-            trackSeam(TrackSeam::WorkerLooked);
         const std::uint64_t word = control_.load(std::memory_order_acquire);
         if (serialOf(word) != serial) {
             serial = serialOf(word);

@@ -26,22 +26,25 @@
 namespace tunebox {
 
 enum class PlayState;
+class Track;
 
 // Points where a test may hold a thread of a track, to force an interleaving that is otherwise a matter
 // of luck. The programs leave trackSeam undefined, and the track then calls nothing.
 enum class TrackSeam {
-    WorkerLooked,  // the worker: it has read quit and its wake count, and is about to work, then sleep
+    WorkerSleeps,  // the worker: it has looked at the state, found nothing to do, and is about to sleep
     OwnerWoke,     // the destructor: it has asked the worker to quit and woken it, and is about to join
 };
-[[gnu::weak, gnu::visibility("hidden")]] void trackSeam(TrackSeam seam);
+[[gnu::weak, gnu::visibility("hidden")]] void trackSeam(const Track& track, TrackSeam seam);
 
 class Track {
 public:
     // `changed` is called on one of the track's own threads, never the audio callback's, when the track
     // changes by itself: it played to its end, or the exact length of a long MP3 has been counted.
-    Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device, std::function<void()> changed = {});
+    // `threadEnded` is the last thing each of its threads does.
+    Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device, std::function<void()> changed = {},
+          std::function<void()> threadEnded = {});
     // Ends both threads. It waits for a read or a seek of the decoder in progress, which a hung file may
-    // hold up, so the engine runs it off the window thread.
+    // hold up, so the engine runs it off the window thread, once threadsEnded().
     ~Track();
     Track(const Track&) = delete;
     Track& operator=(const Track&) = delete;
@@ -62,6 +65,11 @@ public:
     // From now on `changed` is called no more; returns once a call in progress has returned. The track
     // is leaving, and whoever was to be told may go before it does.
     void silence();
+
+    // Any thread but the callback: tells the track's threads to end, and returns at once.
+    void leave();
+    // Whether they have ended, so that the destructor waits for nothing.
+    bool threadsEnded() const;
 
     // The audio callback: copies up to `frames` device frames and leaves the rest of `out` as it is;
     // true while the track plays on. Takes no lock and makes no system call.
@@ -127,6 +135,8 @@ private:
     std::mutex telling_;
     bool silenced_ = false;
     const std::function<void()> changed_;
+    const std::function<void()> threadEnded_;
+    std::atomic<int> endedThreads_{0};
 
     // The worker sleeps on wake_ until wakes_ moves on from what it saw before it last looked at the
     // state, or quit_ is set; both are written under sleepMutex_ by the window thread and the destructor.
