@@ -169,18 +169,6 @@ QByteArray wave(quint32 rate, quint16 channels, quint32 claimed, quint32 present
     return wavHeader(rate, channels, claimed) + QByteArray(int(present), '\x10');
 }
 
-// A WAV whose first format chunk says 1 Hz, 8 channels and 8 bits, followed by a sane one: a reader
-// that checks one and plays by the other would size its buffers by a rate no recording has.
-QByteArray twoFormats()
-{
-    const QByteArray sane = wavHeader(22050, 1, 500);
-    QByteArray insane = wavHeader(1, 8, 500, 8);
-    QByteArray bytes = insane.left(36) + sane.mid(12, 24) + sane.mid(36, 8) + QByteArray(500, '\x10');
-    const auto riff = qToLittleEndian(quint32(bytes.size() - 8));
-    bytes.replace(4, 4, reinterpret_cast<const char*>(&riff), 4);
-    return bytes;
-}
-
 // Half a second of floating-point samples that are not numbers (NaN, infinities).
 QByteArray notNumbers()
 {
@@ -233,7 +221,7 @@ TEST(SoundFiles, EveryFileThatCannotBeACueIsRefusedWithItsReasonBeforeItIsRead)
     ASSERT_EQ(mkfifo(path("fifo.wav").c_str(), 0600), 0);
     ASSERT_EQ(symlink("/dev/zero", path("zero.wav").c_str()), 0);
     QDir(folder.path()).mkdir(QStringLiteral("folder.wav"));
-    write("twofmt.wav", twoFormats());
+    write("twofmt.wav", wavWithTwoFormats());
     write("emptydata.wav", wave(22050, 1, 0, 0));
 
     const struct {
