@@ -83,11 +83,12 @@ public:
 
     ~Loader()
     {
-        // Each has finished, or is this thread, the last to let the loader go.
+        // Each has finished, or was left to end with the process, or is this thread, the last to let the
+        // loader go.
         for (Load& load : loads) {
             if (load.thread.get_id() == std::this_thread::get_id())
                 load.thread.detach();
-            else
+            else if (load.thread.joinable())
                 load.thread.join();
         }
     }
@@ -118,7 +119,8 @@ public:
         });
     }
 
-    // Joins the threads that have finished. Their last act under the mutex was to say so, so none waits.
+    // Joins the threads that have finished, and forgets those left to end with the process once they
+    // have. Their last act under the mutex was to say so, so none waits.
     void reap()
     {
         for (auto it = loads.begin(); it != loads.end();) {
@@ -126,7 +128,8 @@ public:
                 ++it;
                 continue;
             }
-            it->thread.join();
+            if (it->thread.joinable())
+                it->thread.join();
             it = loads.erase(it);
         }
     }
@@ -138,19 +141,24 @@ public:
         inFlight.clear();
     }
 
-    // Joins every thread within closeWait; one still reading then is left to end with the process.
+    // Joins every thread within closeWait; one still reading then is left to end with the process, and
+    // its entry stays until it has said it is done.
     void joinAll(std::unique_lock<std::mutex>& lock)
     {
         changed.wait_for(lock, closeWait, [this] {
-            return std::all_of(loads.begin(), loads.end(), [](const Load& load) { return load.done; });
+            return std::all_of(loads.begin(), loads.end(),
+                               [](const Load& load) { return load.done || !load.thread.joinable(); });
         });
         reap();
-        if (loads.empty())
-            return;
-        std::fprintf(stderr, "rinkulo: a cue file does not answer; the game closes without it\n");
-        for (Load& load : loads)
-            load.thread.detach();  // it holds the loader, and what it loads is forgotten
-        loads.clear();
+        bool leaving = false;
+        for (Load& load : loads) {
+            if (load.thread.joinable()) {
+                load.thread.detach();  // it holds the loader, and what it loads is forgotten
+                leaving = true;
+            }
+        }
+        if (leaving)
+            std::fprintf(stderr, "rinkulo: a cue file does not answer; the game closes without it\n");
     }
 
     void play(const Cue& cue)
@@ -190,7 +198,7 @@ public:
     std::optional<Request> pending;  // the newest request not loaded yet
     bool beepPending = false;
     std::optional<QStringList> folders;
-    std::list<Load> loads;                     // the threads not joined yet
+    std::list<Load> loads;                     // the threads not joined yet, and those left to end that have not
     std::unordered_set<std::string> inFlight;  // the keys loading for this generation
     int loading = 0;                           // loads under way (of an older generation too)
     cues::Figures figures{};

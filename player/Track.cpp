@@ -352,8 +352,9 @@ std::optional<std::chrono::microseconds> Track::refillWait(std::uint64_t word) c
 {
     if (stateOf(word) != PlayState::Playing)
         return std::nullopt;
-    // A quarter of the ring: it is refilled long before it runs dry, a few times a second.
-    return std::chrono::microseconds(std::int64_t(SampleRing::blockCount) * SampleRing::blockFrames * 250'000
+    // Half the ring, about a third of a second: refilled then, the ring still holds as much again, many
+    // times what decoding it takes even in a sanitizer's build.
+    return std::chrono::microseconds(std::int64_t(SampleRing::blockCount) * SampleRing::blockFrames * 500'000
                                      / device_.rate);
 }
 
