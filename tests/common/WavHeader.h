@@ -32,8 +32,7 @@ inline QByteArray wavHeader(quint32 rate, quint16 channels, quint32 dataBytes, q
 
 // A WAV whose first format chunk says 1 Hz, 8 channels and 8 bits, followed by a sane one (22.05 kHz
 // mono, 16 bits) and `dataBytes` of sound (548 bytes in all): a reader that checks one and plays by the
-// other sizes its buffers by a rate no recording has; at 1 Hz the 480 bytes last a minute.
-// buffers by a rate no recording has.
+// other sizes its buffers by a rate no recording has, for a sound that lasts a minute at 1 Hz.
 inline QByteArray wavWithTwoFormats(quint32 dataBytes = 480)
 {
     const QByteArray sane = wavHeader(22050, 1, dataBytes);
