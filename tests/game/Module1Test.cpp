@@ -256,6 +256,9 @@ TEST_F(Module1Test, ACueRaisesThePeakOfMemoryByTheSoundItHolds)
     ASSERT_TRUE(low.open(QIODevice::WriteOnly));
     low.write(wavHeader(1000, 8, 480'000, 8) + QByteArray(480'000, '\x90'));
     low.close();
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "ThreadSanitizer's shadow of the memory touched counts in the resident size, several times over";
+#endif
     if (!resetPeak())
         GTEST_SKIP() << "the peak of resident memory cannot be reset here";
     const std::int64_t before = peakBytes();

@@ -4,6 +4,7 @@
 #include "toolkit/AudioDevice.h"
 #include "tests/common/WavHeader.h"
 #include "toolkit/Voice.h"
+#include "toolkit/WavFile.h"
 
 #include <QByteArray>
 #include <QDir>
