@@ -35,11 +35,13 @@ Track::Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device, std::fun
         if (threadEnded_)
             threadEnded_();
     };
+    // Asked before the worker owns the decoder.
+    LengthCount count = decoder_->countLength();
     worker_ = std::thread([this, ended] {
         work();
         ended();
     });
-    if (LengthCount count = decoder_->countLength()) {
+    if (count) {
         // Each segment converts to the device's rate on its own, as the worker converts it.
         counter_ = std::thread([this, ended, count = std::move(count)] {
             std::int64_t frames = 0;
