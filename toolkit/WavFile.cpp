@@ -118,7 +118,7 @@ Samples convert(SNDFILE* sound, const SF_INFO& info, const DeviceFormat& device,
                                      AUDIO_S16SYS, Uint8(device.channels), device.rateHz),
                   SDL_FreeAudioStream);
     if (!stream) {
-        why = std::string("it cannot be converted (") + SDL_GetError() + ")";
+        why = std::string("it cannot be converted: ") + SDL_GetError();
         return {};
     }
     const auto frames = std::size_t((info.frames * device.rateHz + info.samplerate / 2) / info.samplerate);
@@ -151,7 +151,7 @@ Samples convert(SNDFILE* sound, const SF_INFO& info, const DeviceFormat& device,
         const void* block = floating ? static_cast<const void*>(floats.data()) : shorts.data();
         const std::size_t bytes = count * (floating ? sizeof(float) : sizeof(std::int16_t));
         if (SDL_AudioStreamPut(stream.get(), block, int(bytes)) != 0) {
-            why = std::string("it cannot be converted (") + SDL_GetError() + ")";
+            why = std::string("it cannot be converted: ") + SDL_GetError();
             return {};
         }
         drain();
@@ -191,8 +191,7 @@ Samples loadWav(const std::string& path, const DeviceFormat& deviceFormat, std::
     SF_INFO info{};
     const SoundFile sound(sf_open_virtual(&io, SFM_READ, &info, &source), sf_close);
     if (!sound || !isWav(info.format)) {
-        why = std::string("not a WAV file libsndfile reads")
-            + (sound ? "" : std::string(" (") + sf_strerror(nullptr) + ")");
+        why = std::string("not a WAV file libsndfile reads") + (sound ? "" : std::string(": ") + sf_strerror(nullptr));
         return {};
     }
     if (info.samplerate < minFileRateHz || info.samplerate > maxFileRateHz)
