@@ -17,6 +17,9 @@ namespace {
 
 std::int64_t toDeviceFrames(std::int64_t nativeFrames, int rate, int deviceRate)
 {
+    // A file rewritten while it is counted can yield a run without a rate; it plays nothing.
+    if (rate <= 0)
+        return 0;
     if (rate == deviceRate)
         return nativeFrames;
     return (nativeFrames * deviceRate + rate / 2) / rate;
