@@ -129,10 +129,14 @@ public:
         // libsndfile reads floating-point sound as integers without scaling (a full-scale sine becomes
         // -1, 0 and 1); read as such, it keeps its level.
         floating_ = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
-        // libsndfile 1.2.0 lands an Ogg seek within the last pages, or a short way ahead, on sound that
-        // does not belong there. Seeking two seconds short and decoding the rest lands exactly.
-        if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG)
+        // libsndfile 1.2.0 lands an Ogg seek a short way ahead (under two seconds), or into the last
+        // pages, on sound that does not belong there; its search from further away is right. So a seek
+        // a little ahead decodes its way there, and any other searches two seconds short of its target
+        // and decodes the rest.
+        if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
             seekRunUp_ = 2 * std::int64_t(info.samplerate);
+            readAhead_ = 5 * std::int64_t(info.samplerate);
+        }
     }
     ~SoundFileDecoder() override { sf_close(file_); }
 
@@ -145,16 +149,22 @@ public:
     {
         if (seekRunUp_ == 0)
             return sf_seek(file_, sf_count_t(frame), SEEK_SET) == frame;
-        sf_count_t at = sf_seek(file_, sf_count_t(std::max<std::int64_t>(0, frame - seekRunUp_)), SEEK_SET);
-        if (at < 0 || at > frame)
-            return false;
-        runUp_.resize(std::size_t(maxReadFrames) * std::size_t(info_.channels));
-        while (at < frame) {
-            const sf_count_t got =
-                sf_readf_short(file_, runUp_.data(), std::min<sf_count_t>(frame - at, maxReadFrames));
-            if (got <= 0)
+        if (!(position_ >= 0 && frame >= position_ && frame - position_ < readAhead_)) {
+            position_ = sf_seek(file_, sf_count_t(std::max<std::int64_t>(0, frame - seekRunUp_)), SEEK_SET);
+            if (position_ < 0 || position_ > frame) {
+                position_ = -1;
                 return false;
-            at += got;
+            }
+        }
+        runUp_.resize(std::size_t(maxReadFrames) * std::size_t(info_.channels));
+        while (position_ < frame) {
+            const sf_count_t got =
+                sf_readf_short(file_, runUp_.data(), std::min<sf_count_t>(frame - position_, maxReadFrames));
+            if (got <= 0) {
+                position_ = -1;
+                return false;
+            }
+            position_ += got;
         }
         return true;
     }
@@ -162,6 +172,15 @@ public:
     int read(std::int16_t* out, int frames) override
     {
         frames = std::min(frames, maxReadFrames);
+        const int got = readFrames(out, frames);
+        if (got > 0 && position_ >= 0)
+            position_ += got;
+        return got;
+    }
+
+private:
+    int readFrames(std::int16_t* out, int frames)
+    {
         if (!floating_) {
             const sf_count_t got = sf_readf_short(file_, out, frames);
             return got < 0 ? -1 : int(got);
@@ -180,13 +199,14 @@ public:
         return int(got);
     }
 
-private:
     std::unique_ptr<VirtualFile> source_;
     SNDFILE* file_;
     SF_INFO info_;
     bool floating_ = false;
     std::vector<float> floats_;   // one read of floating-point sound, before it becomes 16-bit
     std::int64_t seekRunUp_ = 0;  // frames decoded and dropped before a seek's target
+    std::int64_t readAhead_ = 0;  // a seek ahead by less is decoded through
+    std::int64_t position_ = 0;   // the frame the next read returns; -1 once a seek failed
     std::vector<std::int16_t> runUp_;
 };
 
