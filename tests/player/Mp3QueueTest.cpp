@@ -32,7 +32,8 @@ protected:
         FormsFixture::SetUp();
         ASSERT_TRUE(dir.isValid());
         // A second of each kind the desktop may hand over.
-        writeFile(file("a.wav"), wavBytes(deviceRate, 2, deviceRate, [](int f, int) { return sine(440, 8000, f, deviceRate); }));
+        writeFile(file("a.wav"),
+                  wavBytes(deviceRate, 2, deviceRate, [](int f, int) { return sine(440, 8000, f, deviceRate); }));
         ASSERT_TRUE(writeSoundFile(file("b.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 44100));
         ASSERT_TRUE(writeSoundFile(file("c.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2, 44100));
         ASSERT_TRUE(writeSoundFile(file("d.opus"), SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 1, 48000));
@@ -76,8 +77,7 @@ TEST_F(Mp3QueueTest, TheCommandLinesFilesPlayInTheirOrderAndAFileThatCannotBeOpe
     testing::internal::CaptureStderr();
     ASSERT_TRUE(playToEnd());
     const std::string skipped = testing::internal::GetCapturedStderr();
-    EXPECT_NE(skipped.find(file("notes.txt").toStdString() + ": not a WAV or MP3 file"), std::string::npos)
-        << skipped;
+    EXPECT_NE(skipped.find(file("notes.txt").toStdString() + ": not a WAV or MP3 file"), std::string::npos) << skipped;
     EXPECT_EQ(am1().fileName(), file("b.flac"));
     EXPECT_EQ(am1().playState(), 2);
     EXPECT_EQ(window().queuePlace(), "2 of 4");
