@@ -45,12 +45,13 @@ case "$mode" in
     ;;
   fuzz)
     seconds="${2:-60}"
-    CC=clang CXX=clang++ SETUP_TARGETS="fuzz_mp3 fuzz_wav" \
+    CC=clang CXX=clang++ SETUP_TARGETS="fuzz_mp3 fuzz_wav fuzz_flac fuzz_ogg" \
       ./setup.sh --tests build-fuzz -DFUZZ=ON -DBUILD_BENCHMARKS=OFF -DCMAKE_C_COMPILER=clang \
       -DCMAKE_CXX_COMPILER=clang++
     export ASAN_OPTIONS="$asan_options:detect_leaks=1"
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-    for format in mp3 wav; do
+    for format in mp3 wav flac ogg; do
       # New inputs go to a scratch folder; the seeds in the repository stay as they are.
       scratch=$(mktemp -d)
       build-fuzz/fuzz_$format -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \

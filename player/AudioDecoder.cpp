@@ -1,4 +1,4 @@
-// Opens a file once and tells the two formats apart by its first bytes. The open does not wait for a
+// Opens a file once and tells the formats apart by their first bytes. The open does not wait for a
 // writer (O_NONBLOCK), and the descriptor itself is checked, so a FIFO or a device never reaches a
 // decoder that would wait on it forever, however the path changes in between.
 #include "player/AudioDecoder.h"
@@ -80,6 +80,10 @@ std::unique_ptr<AudioDecoder> openAudioDecoder(const std::string& path, std::str
         && std::memcmp(head + 8, "WAVE", 4) == 0;
     if (riff)
         return openWavDecoder(std::move(file), error);
+    if (std::memcmp(head, "fLaC", 4) == 0)
+        return openFlacDecoder(std::move(file), error);
+    if (std::memcmp(head, "OggS", 4) == 0)
+        return openOggDecoder(std::move(file), error);
     return openMp3Decoder(std::move(file), error);
 }
 

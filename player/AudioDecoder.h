@@ -99,13 +99,17 @@ private:
     Tags tags_;
 };
 
-// Opens a WAV or MP3 file, told apart by its content and not its name, and decodes its first frames.
-// Returns null, with the reason in `error`, for anything that is not a whole, playable file of either
-// kind. Reads only the file's first frames (and, to tell a cut MP3, a few near its end).
+// Opens a WAV, MP3, FLAC, Ogg Vorbis or Ogg Opus file, told apart by its content and not its name, and
+// decodes its first frames. Returns null, with the reason in `error`, for anything that is not a whole,
+// playable file of one of these kinds. Reads only the file's first frames (and, to tell a cut MP3, a
+// few near its end).
 std::unique_ptr<AudioDecoder> openAudioDecoder(const std::string& path, std::string& error);
 
-// The two formats, for the file type's own checks (see AudioDecoder.cpp).
+// Each format, for the file type's own checks (see AudioDecoder.cpp). The Ogg decoder takes Vorbis and
+// Opus streams.
 std::unique_ptr<AudioDecoder> openWavDecoder(std::shared_ptr<const OpenFile> file, std::string& error);
 std::unique_ptr<AudioDecoder> openMp3Decoder(std::shared_ptr<const OpenFile> file, std::string& error);
+std::unique_ptr<AudioDecoder> openFlacDecoder(std::shared_ptr<const OpenFile> file, std::string& error);
+std::unique_ptr<AudioDecoder> openOggDecoder(std::shared_ptr<const OpenFile> file, std::string& error);
 
 }  // namespace tunebox

@@ -1,6 +1,8 @@
 #pragma once
 // The seam between the player window's handlers and the media component.
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <optional>
@@ -21,6 +23,8 @@ public:
     virtual std::optional<double> duration() const = 0;
     virtual std::optional<double> repeatTestValue() const = 0;
     virtual bool setFileName(const QString& path) = 0;
+    // The same, for a path as the system spells it, which need not be UTF-8.
+    virtual bool openFile(const QByteArray& path) { return setFileName(QFile::decodeName(path)); }
     virtual bool setVolume(int value) = 0;
     virtual bool setBalance(int value) = 0;
 };

@@ -44,13 +44,25 @@ MediaPlayer::MediaPlayer(QObject* parent)
 void MediaPlayer::changedByItself()
 {
     // Queued to this object, so nothing is delivered once it is gone.
-    QMetaObject::invokeMethod(this, &MediaPlayer::changed, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            emit changed();
+            // The engine tells of the end once it is there; a length counted later is not a second end.
+            if (engine_->ended() && !playedOutTold_) {
+                playedOutTold_ = true;
+                emit playedOut();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 bool MediaPlayer::announce(bool done)
 {
-    if (done)
+    if (done) {
+        playedOutTold_ = engine_->ended();
         emit changed();
+    }
     return done;
 }
 
@@ -58,20 +70,40 @@ MediaPlayer::~MediaPlayer() = default;
 
 QString MediaPlayer::fileName() const
 {
-    return engine_->loaded() ? fileName_ : QString();
+    return engine_->loaded() ? QFile::decodeName(filePath_) : QString();
+}
+
+QByteArray MediaPlayer::filePath() const
+{
+    return engine_->loaded() ? filePath_ : QByteArray();
+}
+
+QString MediaPlayer::fileUri() const
+{
+    if (!engine_->loaded())
+        return {};
+    // Percent-encoded from the bytes themselves: QUrl::fromLocalFile would take the shown name's UTF-8.
+    return QStringLiteral("file://") + QString::fromLatin1(filePath_.toPercentEncoding("/"));
 }
 
 bool MediaPlayer::setFileName(const QString& path)
 {
+    return openFile(QFile::encodeName(path));
+}
+
+bool MediaPlayer::openFile(const QByteArray& path)
+{
     std::string error;
-    std::unique_ptr<AudioDecoder> decoder = openAudioDecoder(QFile::encodeName(path).toStdString(), error);
+    // A NUL would end the name early, so another file than the one named would open.
+    std::unique_ptr<AudioDecoder> decoder = path.contains('\0') ? nullptr : openAudioDecoder(path.toStdString(), error);
     if (!decoder) {
-        lastError_ = QString::fromStdString(error);
+        lastError_ = error.empty() ? QStringLiteral("the name holds a NUL byte") : QString::fromStdString(error);
         return false;
     }
     tags_ = songTags(decoder->tags());
     engine_->load(std::move(decoder));
-    fileName_ = path;
+    filePath_ = path;
+    ++loadCount_;
     lastError_.clear();
     return announce(true);
 }

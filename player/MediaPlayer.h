@@ -45,10 +45,17 @@ public:
     explicit MediaPlayer(QObject* parent = nullptr);
     ~MediaPlayer() override;
 
-    // The loaded file, or "" when none is. A file that cannot be opened leaves the loaded one as it was;
-    // a new one replaces it, stopped at its start.
+    // The loaded file, or "" when none is, as it is shown (bytes that are not UTF-8 become replacement
+    // characters). A file that cannot be opened leaves the loaded one as it was; a new one replaces it,
+    // stopped at its start.
     QString fileName() const;
     bool setFileName(const QString& path) override;
+    // The loaded file's path as the system spells it, and the file: URI of exactly those bytes.
+    QByteArray filePath() const;
+    QString fileUri() const;
+    bool openFile(const QByteArray& path) override;
+    // Counts the files loaded, so that loading the same file again is news too.
+    quint64 loadCount() const { return loadCount_; }
     // Why the last file was refused.
     QString lastError() const { return lastError_; }
     // The loaded file's tags; none when no file is loaded.
@@ -87,6 +94,8 @@ signals:
     // length was counted). Nothing else changes while the file does not play, so a tick that runs
     // while it does not play and after no such signal would find nothing new.
     void changed();
+    // The file has just played to its end by itself (not by a seek while stopped or paused).
+    void playedOut();
 
 private:
     // Tells the window thread that the engine changed by itself; any thread.
@@ -101,7 +110,9 @@ private:
     void updateGains();
 
     std::unique_ptr<PlaybackEngine> engine_;
-    QString fileName_;
+    QByteArray filePath_;
+    quint64 loadCount_ = 0;
+    bool playedOutTold_ = false;
     QString lastError_;
     SongTags tags_;
     int volume_ = maxVolume;

@@ -85,6 +85,7 @@ Mp3::Mp3()
                    drawnFrame.left() + (captionHeight - closeBoxSize.height()) / 2);
     connectHandlers();
     joinDesktop();
+    joinQueue();
 }
 
 Mp3::~Mp3() = default;
@@ -287,8 +288,8 @@ void Mp3::Picture8_Click()
 {
     Cd1->setFilter(musicFilter);
     Cd1->ShowOpen();
-    if (!Cd1->fileName().isEmpty())
-        media->setFileName(Cd1->fileName());
+    if (!Cd1->fileName().isEmpty() && media->openFile(Cd1->filePath()))
+        setQueue({Cd1->filePath()}, 0);
 }
 
 void Mp3::Picture9_Click()

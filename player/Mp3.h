@@ -11,6 +11,8 @@
 #include "toolkit/Layout.h"
 #include "toolkit/Timer.h"
 
+#include <QByteArray>
+#include <QByteArrayList>
 #include <QObject>
 #include <QString>
 
@@ -43,12 +45,30 @@ public:
     // Opens `location` as if it had been chosen in the Open dialog, then plays it as the play button
     // does. The location is a path (a relative one from the current folder) or a file: URI. A file that
     // cannot be opened changes nothing, and `why` says what is wrong with it.
+    // The file opened replaces the queue.
     bool openAndPlay(const QString& location, QString* why = nullptr);
-    // The absolute path a file: URI names on this machine (file:///p or file://localhost/p), or "" with
-    // the reason in `why` for any other text: another scheme or machine, a relative URI, not a URI.
-    static QString fileOfUri(const QString& uri, QString* why = nullptr);
-    // A file a drop or the desktop may hand over: an existing file of a type the Open dialog lists.
-    static bool isMusicFile(const QString& path);
+    // The same for a location as the system spells it, bytes that need not be UTF-8.
+    bool openAndPlay(const QByteArray& location, QString* why = nullptr);
+    // The absolute path a file: URI names on this machine (file:///p or file://localhost/p), its
+    // percent-escapes decoded to bytes, or "" with the reason in `why` for any other text: another
+    // scheme or machine, a relative URI, not a URI, a name holding a NUL or longer than PATH_MAX.
+    static QByteArray fileOfUri(const QString& uri, QString* why = nullptr);
+    // A file a drop or the desktop may hand over: an existing file of a type the player opens (those the
+    // Open dialog lists, FLAC and Ogg too).
+    static bool isMusicFile(const QByteArray& path);
+
+    // The queue: the files of the command line or of one drop, in order. Makes `locations` the queue
+    // and plays the first that opens; one that cannot be opened is left out of it, with its reason on
+    // stderr. When none opens, the queue and the loaded file stay as they were; returns whether one plays.
+    bool playQueue(const QByteArrayList& locations);
+    bool canGoNext() const;
+    bool canGoPrevious() const;
+    // Opens the next or the previous entry that opens, playing it if a file played; false, with the
+    // reason in `why` when one was refused, when there is none.
+    bool goNext(QString* why = nullptr);
+    bool goPrevious(QString* why = nullptr);
+    // The place of the loaded file in the queue, "2 of 5", or "" when the queue holds one file or none.
+    QString queuePlace() const;
     // Pause while the component plays, play otherwise.
     void playOrPause();
     // Moves the position as the back and forward buttons do, by any number of seconds.
@@ -84,6 +104,8 @@ public:
 signals:
     // The repeat mode was switched.
     void repeatSwitched();
+    // The queue, or the place in it, changed.
+    void queueChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -102,6 +124,13 @@ private:
     void sendBalance(int threshold);
     void joinDesktop();
     void stepVolume(int steps);
+    void joinQueue();
+    static bool isUriText(const QByteArray& location);
+    static bool resolveLocation(const QByteArray& location, QByteArray& path, QString* why);
+    bool openLocation(const QByteArray& location, QByteArray& opened, QString* why);
+    bool queueHolds() const;
+    void setQueue(QByteArrayList entries, qsizetype at);
+    bool step(int direction, bool play, QString* why);
 
     bool layoutBuilt;  // built before the references below are bound to their controls
     toolkit::Label& Label2;
@@ -118,6 +147,10 @@ private:
     QAbstractButton* closeBox;
 
     Media* media;
+
+    QByteArrayList queue;  // full paths, as the system spells them
+    qsizetype queueAt = -1;
+    quint64 queueLoad = 0;  // the component's load count when the queue opened its file
 
     bool repeatOn = false;
     bool pausedByUser = false;

@@ -16,7 +16,10 @@
 #include <QTextStream>
 #include <QToolTip>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace tunebox {
@@ -25,8 +28,8 @@ using namespace toolkit;
 
 namespace {
 
-// The types the Open dialog lists.
-const QStringList musicSuffixes = {QStringLiteral("mp3"), QStringLiteral("wav")};
+// The types the Open dialog lists, and those the desktop may hand over besides.
+const QByteArrayList musicSuffixes = {"mp3", "wav", "flac", "ogg", "oga", "opus"};
 // A key moves the volume bar by a twentieth of its range: 5 on the readout.
 constexpr int volumeKeyStep = 125;
 const QString noFileTip = QStringLiteral("No file loaded");
@@ -34,17 +37,18 @@ const QString noFileTip = QStringLiteral("No file loaded");
 // A URI's scheme and its colon: two characters at least, so that no drive letter passes for one.
 const QRegularExpression uriScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
 
-// The first local music file among the dropped ones, or "" when there is none.
-QString droppedMusicFile(const QMimeData* data)
+// The local music files among the dropped ones, in their order.
+QByteArrayList droppedMusicFiles(const QMimeData* data)
 {
+    QByteArrayList files;
     if (!data || !data->hasUrls())
-        return {};
+        return files;
     for (const QUrl& url : data->urls()) {
-        const QString file = Mp3::fileOfUri(url.toString(QUrl::FullyEncoded));
+        const QByteArray file = Mp3::fileOfUri(url.toString(QUrl::FullyEncoded));
         if (!file.isEmpty() && Mp3::isMusicFile(file))
-            return file;
+            files << file;
     }
-    return {};
+    return files;
 }
 
 // m:ss, minutes unbounded.
@@ -117,49 +121,52 @@ private:
 
 }  // namespace
 
-bool Mp3::isMusicFile(const QString& path)
+bool Mp3::isMusicFile(const QByteArray& path)
 {
-    const QFileInfo info(path);
-    return info.isFile() && musicSuffixes.contains(info.suffix(), Qt::CaseInsensitive);
+    struct stat info { };
+    if (path.contains('\0') || stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    return dot > 0 && musicSuffixes.contains(name.mid(dot + 1).toLower());
 }
 
-QString Mp3::fileOfUri(const QString& uri, QString* why)
+bool Mp3::isUriText(const QByteArray& location)
+{
+    return uriScheme.match(QString::fromLatin1(location)).hasMatch();
+}
+
+// The length is checked on the text before anything is decoded or parsed: a path of PATH_MAX bytes
+// is at least PATH_MAX characters once a character's escape counts as one.
+QByteArray Mp3::fileOfUri(const QString& uri, QString* why)
 {
     QString reason;
-    const QUrl url(uri, QUrl::StrictMode);
-    const QString path = url.path(QUrl::FullyDecoded);
-    if (!uriScheme.match(uri).hasMatch() || !url.isValid())
+    QByteArray path;
+    const qsizetype escapes = uri.count(QLatin1Char('%'));
+    const bool tooLong = uri.size() - 2 * escapes > PATH_MAX + qsizetype(sizeof "file://localhost");
+    const QUrl url = tooLong ? QUrl() : QUrl(uri, QUrl::StrictMode);
+    if (tooLong)
+        reason = QStringLiteral("the URI names a path longer than PATH_MAX (%1 bytes)").arg(PATH_MAX);
+    else if (!uriScheme.match(uri).hasMatch() || !url.isValid())
         reason = QStringLiteral("not a URI");
     else if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0
              || !(url.host().isEmpty() || url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0))
         reason = QStringLiteral("only local files (file://) can be opened");
-    else if (!path.startsWith(QLatin1Char('/')))
+    else if (!url.path().startsWith(QLatin1Char('/')))
         reason = QStringLiteral("a relative URI names no file");
+    else {
+        // The escapes are the name's bytes: QUrl::toLocalFile would read them as UTF-8.
+        path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (path.contains('\0'))
+            reason = QStringLiteral("the URI's path holds a NUL byte (%00)");
+        else if (path.size() >= PATH_MAX)
+            reason = QStringLiteral("the URI names a path longer than PATH_MAX (%1 bytes)").arg(PATH_MAX);
+    }
     if (reason.isEmpty())
         return path;
     if (why)
         *why = reason;
     return {};
-}
-
-bool Mp3::openAndPlay(const QString& location, QString* why)
-{
-    // A name that looks like a URI is one, unless a file of that name is there.
-    QString path = location;
-    if (uriScheme.match(location).hasMatch() && !QFileInfo::exists(location)) {
-        path = fileOfUri(location, why);
-        if (path.isEmpty())
-            return false;
-    }
-    // The dialog hands over full paths; a relative one is taken from the current folder.
-    const QString fullPath = QFileInfo(path).absoluteFilePath();
-    if (!media->setFileName(fullPath)) {
-        if (why)
-            *why = am1->lastError().isEmpty() ? QStringLiteral("it cannot be opened") : am1->lastError();
-        return false;
-    }
-    Picture3_Click();
-    return true;
 }
 
 void Mp3::playOrPause()
@@ -230,11 +237,11 @@ void Mp3::joinDesktop()
     connect(&Timer1, &FormTimer::Timer, progressTip, &ProgressTip::refresh);
 }
 
-// Drops: a local music file plays as if opened; anything else is refused before it is dropped.
+// Drops: local music files play as if opened; anything else is refused before it is dropped.
 
 void Mp3::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (droppedMusicFile(event->mimeData()).isEmpty())
+    if (droppedMusicFiles(event->mimeData()).isEmpty())
         event->ignore();
     else
         event->acceptProposedAction();
@@ -242,23 +249,22 @@ void Mp3::dragEnterEvent(QDragEnterEvent* event)
 
 void Mp3::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (droppedMusicFile(event->mimeData()).isEmpty())
+    if (droppedMusicFiles(event->mimeData()).isEmpty())
         event->ignore();
     else
         event->acceptProposedAction();
 }
 
+// The files of one drop become the queue, in their order; each that cannot be played says why.
 void Mp3::dropEvent(QDropEvent* event)
 {
-    const QString file = droppedMusicFile(event->mimeData());
-    if (file.isEmpty()) {
+    const QByteArrayList files = droppedMusicFiles(event->mimeData());
+    if (files.isEmpty()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    QString why;
-    if (!openAndPlay(file, &why))
-        QTextStream(stderr) << "tunebox: cannot play " << file << ": " << why << Qt::endl;
+    playQueue(files);
 }
 
 }  // namespace tunebox

@@ -122,6 +122,7 @@ Mpris::Mpris(Mp3& window, MediaPlayer& component) : QObject(&window), window_(wi
     };
     connect(&component, &MediaPlayer::changed, this, changed);
     connect(&window, &Mp3::repeatSwitched, this, changed);
+    connect(&window, &Mp3::queueChanged, this, changed);
 }
 
 Mpris::~Mpris()
@@ -255,14 +256,19 @@ Mpris::Seen Mpris::seenNow() const
             loopStatus(),
             component_.fileName(),
             toMicroseconds(component_.duration().value_or(0.0)),
-            positionUs()};
+            positionUs(),
+            component_.loadCount(),
+            window_.canGoNext(),
+            window_.canGoPrevious()};
 }
 
 void Mpris::notify(std::optional<qlonglong> seekedUs)
 {
     prepareTrack();
     const Seen now = seenNow();
-    if (now.file != seen.file)
+    // A file loaded again (the same entry twice in the queue) is a new track too.
+    const bool newTrack = now.file != seen.file || now.load != seen.load;
+    if (newTrack)
         ++trackNumber;
     QVariantMap changed;
     if (now.status != seen.status)
@@ -272,12 +278,16 @@ void Mpris::notify(std::optional<qlonglong> seekedUs)
     if (now.volume != seen.volume)
         changed.insert(QStringLiteral("Volume"), now.volume);
     // A new file, or a length the component has measured more closely.
-    if (now.file != seen.file || now.lengthUs != seen.lengthUs)
+    if (newTrack || now.lengthUs != seen.lengthUs)
         changed.insert(QStringLiteral("Metadata"), metadata());
+    if (now.canGoNext != seen.canGoNext)
+        changed.insert(QStringLiteral("CanGoNext"), now.canGoNext);
+    if (now.canGoPrevious != seen.canGoPrevious)
+        changed.insert(QStringLiteral("CanGoPrevious"), now.canGoPrevious);
     if (!changed.isEmpty())
         emitPropertiesChanged(changed);
 
-    if (!seekedUs && !now.file.isEmpty() && now.file == seen.file && now.status != stopped) {
+    if (!seekedUs && !now.file.isEmpty() && !newTrack && now.status != stopped) {
         const qlonglong expectedUs = seen.positionUs + (seen.status == playing ? sinceSeen.nsecsElapsed() / 1000 : 0);
         if (std::llabs(now.positionUs - expectedUs) > jumpUs)
             seekedUs = now.positionUs;
@@ -320,7 +330,9 @@ QStringList RootAdaptor::uriSchemes() const
 
 QStringList RootAdaptor::mimeTypes() const
 {
-    return {QStringLiteral("audio/mpeg"), QStringLiteral("audio/x-wav"), QStringLiteral("audio/wav")};
+    return {QStringLiteral("audio/mpeg"),         QStringLiteral("audio/x-wav"),     QStringLiteral("audio/wav"),
+            QStringLiteral("audio/flac"),         QStringLiteral("audio/x-flac"),    QStringLiteral("audio/ogg"),
+            QStringLiteral("audio/x-vorbis+ogg"), QStringLiteral("audio/x-opus+ogg")};
 }
 
 void RootAdaptor::Quit()
@@ -387,16 +399,49 @@ void PlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong Positi
     owner.notify(owner.positionUs());
 }
 
-// A refusal gives the reason the command line gives for the same file.
+// A refusal gives the reason the command line gives for the same file. The URI is named in the reply
+// only up to a length a reader can take in.
 void PlayerAdaptor::OpenUri(const QString& Uri)
 {
     QString why;
-    const QString file = Mp3::fileOfUri(Uri, &why);
+    const QByteArray file = Mp3::fileOfUri(Uri, &why);
     if (!file.isEmpty())
         owner.window().openAndPlay(file, &why);
     owner.notify();
-    if (!why.isEmpty() && owner.calledFromDBus())
-        owner.sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("cannot open %1: %2").arg(Uri, why));
+    if (!why.isEmpty() && owner.calledFromDBus()) {
+        const QString named = Uri.size() > 200 ? Uri.left(200) + QStringLiteral("...") : Uri;
+        owner.sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("cannot open %1: %2").arg(named, why));
+    }
+}
+
+// The queue: an entry that cannot be opened is skipped, and the reply says why.
+
+bool PlayerAdaptor::canGoNext() const
+{
+    return owner.window().canGoNext();
+}
+
+bool PlayerAdaptor::canGoPrevious() const
+{
+    return owner.window().canGoPrevious();
+}
+
+void PlayerAdaptor::Next()
+{
+    QString why;
+    const bool moved = owner.window().goNext(&why);
+    owner.notify();
+    if (!moved && !why.isEmpty() && owner.calledFromDBus())
+        owner.sendErrorReply(QDBusError::Failed, why);
+}
+
+void PlayerAdaptor::Previous()
+{
+    QString why;
+    const bool moved = owner.window().goPrevious(&why);
+    owner.notify();
+    if (!moved && !why.isEmpty() && owner.calledFromDBus())
+        owner.sendErrorReply(QDBusError::Failed, why);
 }
 
 }  // namespace tunebox

@@ -64,6 +64,9 @@ private:
         QString file;
         qlonglong lengthUs = 0;
         qlonglong positionUs = 0;
+        quint64 load = 0;
+        bool canGoNext = false;
+        bool canGoPrevious = false;
     };
     Seen seenNow() const;
 
@@ -132,8 +135,8 @@ class PlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QVariantMap Metadata READ metadata)
     Q_PROPERTY(double Volume READ volume WRITE setVolume)
     Q_PROPERTY(qlonglong Position READ position)
-    Q_PROPERTY(bool CanGoNext READ no)
-    Q_PROPERTY(bool CanGoPrevious READ no)
+    Q_PROPERTY(bool CanGoNext READ canGoNext)
+    Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
     Q_PROPERTY(bool CanPlay READ yes)
     Q_PROPERTY(bool CanPause READ yes)
     Q_PROPERTY(bool CanSeek READ yes)
@@ -153,14 +156,16 @@ public:
     qlonglong position() const { return owner.positionUs(); }
     bool yes() const { return true; }
     bool no() const { return false; }
+    bool canGoNext() const;
+    bool canGoPrevious() const;
 
 public slots:
     void Play();
     void Pause();
     void PlayPause();
     void Stop();
-    void Next() { }
-    void Previous() { }
+    void Next();
+    void Previous();
     void Seek(qlonglong Offset);
     void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position);
     void OpenUri(const QString& Uri);

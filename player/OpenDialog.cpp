@@ -1,8 +1,11 @@
 // The Open dialog: Qt's file dialog, given the control's filter string.
 #include "player/OpenDialog.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+
+#include <dirent.h>
 
 namespace tunebox {
 
@@ -39,6 +42,34 @@ void OpenDialog::ShowOpen()
         dialog.setNameFilters(entries);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         chosen = dialog.selectedFiles().constFirst();
+}
+
+}  // namespace tunebox
+
+namespace tunebox {
+
+// Qt's dialog lists names as text, so a name that is not UTF-8 comes back with replacement characters,
+// which encode to other bytes. The one entry of the folder that shows as the chosen name is that file.
+QByteArray OpenDialog::filePath() const
+{
+    const QByteArray path = QFile::encodeName(chosen);
+    const qsizetype slash = path.lastIndexOf('/');
+    if (!chosen.contains(QChar::ReplacementCharacter) || slash < 0)
+        return path;
+    const QByteArray folder = slash == 0 ? QByteArray("/") : path.left(slash);
+    const QString shown = QFile::decodeName(path.mid(slash + 1));
+    QByteArray found;
+    int matches = 0;
+    if (DIR* dir = opendir(folder.constData())) {
+        while (const dirent* entry = readdir(dir)) {
+            if (QFile::decodeName(entry->d_name) == shown && ++matches == 1)
+                found = entry->d_name;
+        }
+        closedir(dir);
+    }
+    if (matches != 1)
+        return path;
+    return (slash == 0 ? QByteArray() : folder) + '/' + found;
 }
 
 }  // namespace tunebox

@@ -1,6 +1,7 @@
 #pragma once
 // The player window's Open dialog control.
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,8 @@ public:
     QString filter() const { return filterText; }
     void setFilter(const QString& value) { filterText = value; }
     QString fileName() const { return chosen; }
+    // The path chosen as the system spells it.
+    QByteArray filePath() const;
     // Shows the dialog, modal, and returns once it is closed.
     Q_INVOKABLE void ShowOpen();
 

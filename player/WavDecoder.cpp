@@ -1,6 +1,7 @@
-// WAV through libsndfile: it reads every variant (integer, float, A-law, extensible, RF64) and seeks
-// to any frame, so the file streams from disk however long it is. libsndfile reads through the one
-// descriptor the file was opened with, by offset.
+// WAV, FLAC, Ogg Vorbis and Ogg Opus through libsndfile: it reads every WAV variant (integer, float,
+// A-law, extensible, RF64) and the Vorbis comments of the others, and seeks to any frame, so the file
+// streams from disk however long it is. libsndfile reads through the one descriptor the file was opened
+// with, by offset.
 #include "player/AudioDecoder.h"
 
 #include <sndfile.h>
@@ -119,28 +120,67 @@ sf_count_t virtualTell(void* self)
     return static_cast<VirtualFile*>(self)->position;
 }
 
-class WavDecoder final : public AudioDecoder {
+class SoundFileDecoder final : public AudioDecoder {
 public:
-    WavDecoder(std::unique_ptr<VirtualFile> source, SNDFILE* file, const SF_INFO& info)
+    SoundFileDecoder(std::unique_ptr<VirtualFile> source, SNDFILE* file, const SF_INFO& info)
         : source_(std::move(source)), file_(file), info_(info)
     {
         const int subtype = info.format & SF_FORMAT_SUBMASK;
         // libsndfile reads floating-point sound as integers without scaling (a full-scale sine becomes
         // -1, 0 and 1); read as such, it keeps its level.
         floating_ = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+        // libsndfile 1.2.0 lands an Ogg seek a short way ahead (under two seconds), or into the last
+        // pages, on sound that does not belong there; its search from further away is right. So a seek
+        // a little ahead decodes its way there, and any other searches two seconds short of its target
+        // and decodes the rest.
+        if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG) {
+            seekRunUp_ = 2 * std::int64_t(info.samplerate);
+            readAhead_ = 5 * std::int64_t(info.samplerate);
+        }
     }
-    ~WavDecoder() override { sf_close(file_); }
+    ~SoundFileDecoder() override { sf_close(file_); }
 
     AudioFormat format() const override { return {info_.samplerate, info_.channels}; }
     std::int64_t lengthFrames() const override { return info_.frames; }
     bool lengthIsExact() const override { return true; }
     LengthCount countLength() const override { return nullptr; }
 
-    bool seek(std::int64_t frame) override { return sf_seek(file_, sf_count_t(frame), SEEK_SET) == frame; }
+    bool seek(std::int64_t frame) override
+    {
+        if (seekRunUp_ == 0)
+            return sf_seek(file_, sf_count_t(frame), SEEK_SET) == frame;
+        if (!(position_ >= 0 && frame >= position_ && frame - position_ < readAhead_)) {
+            position_ = sf_seek(file_, sf_count_t(std::max<std::int64_t>(0, frame - seekRunUp_)), SEEK_SET);
+            if (position_ < 0 || position_ > frame) {
+                position_ = -1;
+                return false;
+            }
+        }
+        runUp_.resize(std::size_t(maxReadFrames) * std::size_t(info_.channels));
+        while (position_ < frame) {
+            const sf_count_t got =
+                sf_readf_short(file_, runUp_.data(), std::min<sf_count_t>(frame - position_, maxReadFrames));
+            if (got <= 0) {
+                position_ = -1;
+                return false;
+            }
+            position_ += got;
+        }
+        return true;
+    }
 
     int read(std::int16_t* out, int frames) override
     {
         frames = std::min(frames, maxReadFrames);
+        const int got = readFrames(out, frames);
+        if (got > 0 && position_ >= 0)
+            position_ += got;
+        return got;
+    }
+
+private:
+    int readFrames(std::int16_t* out, int frames)
+    {
         if (!floating_) {
             const sf_count_t got = sf_readf_short(file_, out, frames);
             return got < 0 ? -1 : int(got);
@@ -159,19 +199,23 @@ public:
         return int(got);
     }
 
-private:
     std::unique_ptr<VirtualFile> source_;
     SNDFILE* file_;
     SF_INFO info_;
     bool floating_ = false;
-    std::vector<float> floats_;  // one read of floating-point sound, before it becomes 16-bit
+    std::vector<float> floats_;   // one read of floating-point sound, before it becomes 16-bit
+    std::int64_t seekRunUp_ = 0;  // frames decoded and dropped before a seek's target
+    std::int64_t readAhead_ = 0;  // a seek ahead by less is decoded through
+    std::int64_t position_ = 0;   // the frame the next read returns; -1 once a seek failed
+    std::vector<std::int16_t> runUp_;
 };
 
 }  // namespace
 
 namespace {
 
-// libsndfile reads a WAV's LIST/INFO chunk and an id3 chunk into its strings.
+// libsndfile reads a WAV's LIST/INFO chunk and an id3 chunk, and the Vorbis comments of FLAC and Ogg
+// files, into its strings.
 Tags readTags(SNDFILE* sound)
 {
     auto text = [sound](int which) {
@@ -188,6 +232,52 @@ Tags readTags(SNDFILE* sound)
     return tags;
 }
 
+// Opens what libsndfile reads as `kind` ("WAV", "FLAC", "Ogg"), checked as every file from outside is.
+std::unique_ptr<AudioDecoder> openSoundFile(std::shared_ptr<const OpenFile> file, const DataChunk& chunk,
+                                            const std::string& kind, std::string& error)
+{
+    auto source = std::make_unique<VirtualFile>(VirtualFile{std::move(file), chunk});
+    static SF_VIRTUAL_IO io{virtualLength, virtualSeek, virtualRead, virtualWrite, virtualTell};
+    SF_INFO info{};
+    SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, source.get());
+    if (!sound) {
+        error = "not a playable " + kind + " file: " + sf_strerror(nullptr);
+        return nullptr;
+    }
+    auto decoder = std::make_unique<SoundFileDecoder>(std::move(source), sound, info);
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    const int subtype = info.format & SF_FORMAT_SUBMASK;
+    const bool expected = kind == "WAV" ? major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64
+        : kind == "FLAC"                ? major == SF_FORMAT_FLAC
+                         : major == SF_FORMAT_OGG && (subtype == SF_FORMAT_VORBIS || subtype == SF_FORMAT_OPUS);
+    if (!expected) {
+        error = kind == "Ogg" ? "an Ogg file that is neither Vorbis nor Opus" : "not a playable " + kind + " file";
+        return nullptr;
+    }
+    if (info.samplerate < minFileRate || info.samplerate > maxFileRate) {
+        error = "the " + kind + " sample rate (" + std::to_string(info.samplerate) + " Hz) is outside "
+            + std::to_string(minFileRate) + "-" + std::to_string(maxFileRate) + " Hz";
+        return nullptr;
+    }
+    if (info.channels < 1 || info.channels > maxFileChannels) {
+        error = "the " + kind + " has " + std::to_string(info.channels) + " channels; at most "
+            + std::to_string(maxFileChannels) + " are played";
+        return nullptr;
+    }
+    if (info.frames <= 0 || info.frames == SF_COUNT_MAX) {
+        error = "the " + kind + " file holds no sound";
+        return nullptr;
+    }
+    // A header alone is not a song: the first frames must decode before the file replaces the loaded one.
+    std::int16_t probe[64 * maxFileChannels];
+    if (decoder->read(probe, 64) <= 0 || !decoder->seek(0)) {
+        error = "the " + kind + " file holds no decodable sound";
+        return nullptr;
+    }
+    decoder->setTags(readTags(sound));
+    return decoder;
+}
+
 }  // namespace
 
 std::unique_ptr<AudioDecoder> openWavDecoder(std::shared_ptr<const OpenFile> file, std::string& error)
@@ -197,37 +287,17 @@ std::unique_ptr<AudioDecoder> openWavDecoder(std::shared_ptr<const OpenFile> fil
         error = "the WAV data is shorter than its header says (truncated)";
         return nullptr;
     }
-    auto source = std::make_unique<VirtualFile>(VirtualFile{std::move(file), chunk});
-    static SF_VIRTUAL_IO io{virtualLength, virtualSeek, virtualRead, virtualWrite, virtualTell};
-    SF_INFO info{};
-    SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, source.get());
-    if (!sound) {
-        error = std::string("not a playable WAV file: ") + sf_strerror(nullptr);
-        return nullptr;
-    }
-    auto decoder = std::make_unique<WavDecoder>(std::move(source), sound, info);
-    if (info.samplerate < minFileRate || info.samplerate > maxFileRate) {
-        error = "the WAV sample rate (" + std::to_string(info.samplerate) + " Hz) is outside "
-            + std::to_string(minFileRate) + "-" + std::to_string(maxFileRate) + " Hz";
-        return nullptr;
-    }
-    if (info.channels < 1 || info.channels > maxFileChannels) {
-        error = "the WAV has " + std::to_string(info.channels) + " channels; at most " + std::to_string(maxFileChannels)
-            + " are played";
-        return nullptr;
-    }
-    if (info.frames <= 0) {
-        error = "the WAV file holds no sound";
-        return nullptr;
-    }
-    // A header alone is not a song: the first frames must decode before the file replaces the loaded one.
-    std::int16_t probe[64 * maxFileChannels];
-    if (decoder->read(probe, 64) <= 0 || !decoder->seek(0)) {
-        error = "the WAV file holds no decodable sound";
-        return nullptr;
-    }
-    decoder->setTags(readTags(sound));
-    return decoder;
+    return openSoundFile(std::move(file), chunk, "WAV", error);
+}
+
+std::unique_ptr<AudioDecoder> openFlacDecoder(std::shared_ptr<const OpenFile> file, std::string& error)
+{
+    return openSoundFile(std::move(file), DataChunk{}, "FLAC", error);
+}
+
+std::unique_ptr<AudioDecoder> openOggDecoder(std::shared_ptr<const OpenFile> file, std::string& error)
+{
+    return openSoundFile(std::move(file), DataChunk{}, "Ogg", error);
 }
 
 }  // namespace tunebox

@@ -4,6 +4,7 @@
 
 #include "toolkit/CommandLine.h"
 
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 
@@ -18,15 +19,23 @@ void startUp();
 // opened leaves the window open with nothing new loaded and says why on stderr; returns whether it
 // plays.
 bool startUp(const QString& file);
+// The start-up with several files, paths or file: URIs as the system spells them: they make the
+// queue, in order, and the first that opens plays; each that cannot be opened says why on stderr.
+bool startUp(const QByteArrayList& files);
 
-// The player's command line: the options both programs take, and one music file.
-inline constexpr toolkit::ProgramInfo programInfo{.name = "tunebox",
-                                                  .summary = "Tunebox: a small player for MP3 and WAV files.",
-                                                  .fileArgument = "FILE",
-                                                  .fileHelp = "An MP3 or WAV file to play at once."};
+// The player's command line: the options both programs take, and music files.
+inline constexpr toolkit::ProgramInfo programInfo{
+    .name = "tunebox",
+    .summary = "Tunebox: a small music player.",
+    .fileArgument = "FILE...",
+    .fileHelp = "Music files to play one after another: MP3, WAV, FLAC, Ogg Vorbis or Opus."};
 
 // The music file named by the program's arguments (the application's name first): the first
 // argument that is not part of "--screenshot DIR [MS]", or none when the arguments are wrong.
 std::optional<QString> fileArgument(const QStringList& arguments);
+
+// Every music file the arguments (the application's name first) name, in order, as the bytes the
+// system gave: an argument that is not UTF-8 comes out as it went in. None when the arguments are wrong.
+QByteArrayList fileArguments(const QByteArrayList& arguments);
 
 }  // namespace tunebox

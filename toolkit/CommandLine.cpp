@@ -118,8 +118,8 @@ CommandLineReading readCommandLine(const QStringList& givenArguments, const Prog
     if (!rest.isEmpty()) {
         if (!program.fileArgument)
             return fail(QStringLiteral("unexpected argument '%1'").arg(rest.first()));
-        // Later files are not played; the first is.
         reading.line.file = rest.first();
+        reading.line.files = rest;
     }
     return reading;
 }

@@ -23,7 +23,8 @@ struct ProgramInfo {
 struct CommandLine {
     std::optional<QString> screenshotFolder;
     int screenshotWaitMs = 300;
-    std::optional<QString> file;
+    std::optional<QString> file;  // the first of the files
+    QStringList files;
 };
 
 // The outcome of reading the arguments (the command's name first): either the command line, or the

@@ -7,8 +7,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUrl>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -40,6 +46,26 @@ TEST(FileArgument, IsTheFirstArgumentOutsideTheScreenshotOption)
     };
     for (const auto& [arguments, file] : cases)
         EXPECT_EQ(tunebox::fileArgument(arguments), file) << arguments.join(' ').toStdString();
+}
+
+TEST(FileArguments, AreEveryFileInOrderAsTheSystemGaveThem)
+{
+    const QByteArray latin1("caf\xE9.mp3");
+    const struct {
+        QByteArrayList arguments;
+        QByteArrayList files;
+    } cases[] = {
+        {{"tunebox"}, {}},
+        {{"tunebox", "a.mp3", "b.flac", "c.ogg"}, {"a.mp3", "b.flac", "c.ogg"}},
+        {{"tunebox", "x\xFF\xFE.mp3", "b.mp3"}, {"x\xFF\xFE.mp3", "b.mp3"}},
+        // Two names that read alike as text stay apart.
+        {{"tunebox", "\xFF.mp3", "\xFE.mp3"}, {"\xFF.mp3", "\xFE.mp3"}},
+        {{"tunebox", "--screenshot", "shots", "500", latin1}, {latin1}},
+        {{"tunebox", latin1, "--screenshot", "shots", "b.mp3"}, {latin1, "b.mp3"}},
+        {{"tunebox", "--screenshot"}, {}},
+    };
+    for (const auto& [arguments, files] : cases)
+        EXPECT_EQ(tunebox::fileArguments(arguments), files) << arguments.join(' ').toHex().toStdString();
 }
 
 class StartWithFile : public FormsFixture {
@@ -86,6 +112,10 @@ TEST_F(StartWithFile, AFileThatCannotPlayLeavesTheWindowEmptyAndSaysWhy)
         {QStringLiteral("file://elsewhere") + QFileInfo(fixture("sweep.mp3")).absoluteFilePath(),
          "only local files (file://) can be opened"},
         {QStringLiteral("https://example.com/song.mp3"), "only local files (file://) can be opened"},
+        // A NUL would end the name at a.mp3, another file than the one named.
+        {QUrl::fromLocalFile(fixture("sweep.mp3")).toString() + QStringLiteral("%00.txt"), "NUL"},
+        {QStringLiteral("file:///") + QString(5000, QLatin1Char('a')) + QStringLiteral(".mp3"), "PATH_MAX"},
+        {QStringLiteral("file:///") + QStringLiteral("%61").repeated(4100), "PATH_MAX"},
     };
     for (const auto& [path, why] : cases) {
         testing::internal::CaptureStderr();
@@ -96,9 +126,49 @@ TEST_F(StartWithFile, AFileThatCannotPlayLeavesTheWindowEmptyAndSaysWhy)
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(am1().fileName(), QString());
         EXPECT_EQ(am1().playState(), 0);
-        EXPECT_NE(said.find(path.toStdString()), std::string::npos) << said;
+        EXPECT_NE(said.find(path.left(300).toStdString()), std::string::npos) << said;
+        // One line, however long the name.
+        const std::size_t line = said.find("tunebox: cannot play");
+        ASSERT_NE(line, std::string::npos) << said;
+        EXPECT_EQ(said.find('\n', line), said.size() - 1) << said;
         EXPECT_NE(said.find(why), std::string::npos) << said;
         Forms::unload(window);
+        settle();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A file named by bytes that are not UTF-8 (Latin-1 "x\xFF\xFE", as old collections have them).
+class StartWithFileNamedInBytes : public StartWithFile {
+protected:
+    void SetUp() override
+    {
+        StartWithFile::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        path = QFile::encodeName(dir.path()) + "/x\xFF\xFE.mp3";
+        ASSERT_EQ(::link(QFile::encodeName(fixture("sweep.mp3")).constData(), path.constData()), 0)
+            << std::strerror(errno);
+    }
+    QTemporaryDir dir;
+    QByteArray path;
+};
+
+TEST_F(StartWithFileNamedInBytes, PlaysFromTheCommandLineAndAsAUriShownWithReplacementCharacters)
+{
+    const QByteArray locations[] = {path, "file://" + path.toPercentEncoding("/"),
+                                    "file://localhost" + path.toPercentEncoding("/")};
+    for (const QByteArray& location : locations) {
+        SCOPED_TRACE(location.toStdString());
+        ASSERT_TRUE(tunebox::startUp(QByteArrayList{location}));
+        EXPECT_EQ(am1().filePath(), path);
+        EXPECT_EQ(am1().playState(), 2);
+        EXPECT_TRUE(am1().fileName().endsWith(QStringLiteral("/x\uFFFD\uFFFD.mp3"))) << am1().fileName().toStdString();
+        EXPECT_EQ(am1().property("FileName").toString(), am1().fileName());
+        EXPECT_EQ(am1().fileUri(), QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/")));
+        Forms::unload(Forms::find<Mp3>());
         settle();
     }
 }

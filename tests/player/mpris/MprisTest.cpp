@@ -22,7 +22,11 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "tests/player/SoundFiles.h"
+
 #include <sndfile.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -158,7 +162,9 @@ TEST_F(MprisOnBus, TakesItsNameAndDescribesItself)
     EXPECT_EQ(get(rootInterface, QStringLiteral("Identity")).toString(), "Tunebox");
     EXPECT_EQ(get(rootInterface, QStringLiteral("DesktopEntry")).toString(), "com.example.Tunebox");
     EXPECT_EQ(get(rootInterface, QStringLiteral("SupportedUriSchemes")).toStringList(), QStringList{"file"});
-    EXPECT_TRUE(get(rootInterface, QStringLiteral("SupportedMimeTypes")).toStringList().contains("audio/mpeg"));
+    const QStringList mimeTypes = get(rootInterface, QStringLiteral("SupportedMimeTypes")).toStringList();
+    for (const char* type : {"audio/mpeg", "audio/wav", "audio/flac", "audio/x-vorbis+ogg", "audio/x-opus+ogg"})
+        EXPECT_TRUE(mimeTypes.contains(QLatin1String(type))) << type;
     for (const char* property : {"CanQuit", "CanRaise"})
         EXPECT_TRUE(get(rootInterface, QString::fromLatin1(property)).toBool()) << property;
     for (const char* property : {"CanPlay", "CanPause", "CanSeek", "CanControl"})
@@ -485,6 +491,107 @@ TEST_F(MprisOnBus, OpensOnlyLocalMusicFilesAndSaysWhyNotAsTheCommandLineDoes)
     const QDBusMessage reply = ask("OpenUri", {QStringLiteral("file://localhost") + other});
     EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     EXPECT_EQ(am1().fileName(), other);
+}
+
+TEST_F(MprisOnBusTagged, FlacVorbisAndOpusCommentsAreTheSongsMetadata)
+{
+    const struct {
+        const char* file;
+        int format;
+        int rate;
+    } cases[] = {
+        {"song.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100},
+        {"song.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100},
+        {"song.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000},
+    };
+    for (const auto& [name, format, rate] : cases) {
+        SCOPED_TRACE(name);
+        const QString file = folder.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(writeSoundFile(file, format, rate, 2, rate + rate / 4,
+                                   {"Nachtfahrt", "Die Wellen", "Rauschen", "Ambient", "4"}));
+        const QVariantMap metadata = open(file);
+        EXPECT_EQ(metadata.value("mpris:length").toLongLong(), 1'250'000);
+        EXPECT_EQ(metadata.value("xesam:title").toString(), "Nachtfahrt");
+        EXPECT_EQ(metadata.value("xesam:artist").toStringList(), QStringList{"Die Wellen"});
+        EXPECT_EQ(metadata.value("xesam:album").toString(), "Rauschen");
+        EXPECT_EQ(metadata.value("xesam:genre").toStringList(), QStringList{"Ambient"});
+        EXPECT_EQ(metadata.value("xesam:trackNumber").toInt(), 4);
+        EXPECT_EQ(player("PlaybackStatus").toString(), "Playing");
+        const auto track = metadata.value("mpris:trackid").value<QDBusObjectPath>();
+        ask("SetPosition", {QVariant::fromValue(track), qlonglong(1'000'000)});
+        EXPECT_EQ(player("Position").toLongLong() / 1000, 1000);
+    }
+}
+
+TEST_F(MprisOnBusTagged, NextAndPreviousWalkTheQueueAndAreAnnounced)
+{
+    const QString a = QFileInfo(fixture("sweep.mp3")).absoluteFilePath();
+    const QString b = folder.filePath(QStringLiteral("b.flac"));
+    const QString c = folder.filePath(QStringLiteral("c.ogg"));
+    ASSERT_TRUE(writeSoundFile(b, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 44100, {"Bee"}));
+    ASSERT_TRUE(writeSoundFile(c, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2, 44100, {"Sea"}));
+    ASSERT_TRUE(window->playQueue({QFile::encodeName(a), QFile::encodeName(b), QFile::encodeName(c)}));
+    EXPECT_TRUE(player("CanGoNext").toBool());
+    EXPECT_FALSE(player("CanGoPrevious").toBool());
+
+    ASSERT_EQ(ask("Next").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(am1().fileName(), b);
+    EXPECT_EQ(player("PlaybackStatus").toString(), "Playing");
+    EXPECT_EQ(asMap(player("Metadata")).value("xesam:title").toString(), "Bee");
+    EXPECT_TRUE(player("CanGoPrevious").toBool());
+    EXPECT_TRUE(heard([&] {
+        return listener.lastChanged("CanGoPrevious") == true
+            && asMap(listener.lastChanged("Metadata")).value("xesam:title") == "Bee";
+    }));
+
+    ASSERT_EQ(ask("Next").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(am1().fileName(), c);
+    EXPECT_FALSE(player("CanGoNext").toBool());
+    EXPECT_TRUE(heard([&] { return listener.lastChanged("CanGoNext") == false; }));
+    // At the end of the queue Next does nothing.
+    ASSERT_EQ(ask("Next").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(am1().fileName(), c);
+
+    // An entry gone meanwhile is skipped, and said.
+    ASSERT_TRUE(QFile::remove(b));
+    ASSERT_EQ(ask("Previous").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(am1().fileName(), a);
+    EXPECT_FALSE(player("CanGoPrevious").toBool());
+
+    // OpenUri replaces the queue with its one file.
+    ASSERT_EQ(ask("OpenUri", {QUrl::fromLocalFile(c).toString()}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_FALSE(player("CanGoNext").toBool());
+    EXPECT_FALSE(player("CanGoPrevious").toBool());
+}
+
+TEST_F(MprisOnBusTagged, AUriInBytesThatAreNotUtf8PlaysAndANulOrAnOverlongOneIsRefused)
+{
+    const QByteArray bytes = QFile::encodeName(folder.path()) + "/x\xFF\xFE.mp3";
+    ASSERT_EQ(::link(QFile::encodeName(fixture("sweep.mp3")).constData(), bytes.constData()), 0);
+    const QString uri = QStringLiteral("file://") + QString::fromLatin1(bytes.toPercentEncoding("/"));
+    const QDBusMessage reply = ask("OpenUri", {uri});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(am1().filePath(), bytes);
+    // Shown with replacement characters where it is shown.
+    EXPECT_EQ(asMap(player("Metadata")).value("xesam:title").toString(), QStringLiteral("x\uFFFD\uFFFD"));
+
+    const struct {
+        QString uri;
+        const char* why;
+    } refused[] = {
+        {QUrl::fromLocalFile(fixture("sweep.mp3")).toString() + QStringLiteral("%00.txt"), "NUL"},
+        {QStringLiteral("file:///") + QString(20 * 1024 * 1024, QLatin1Char('a')), "PATH_MAX"},
+        {QStringLiteral("file:///") + QStringLiteral("%2F").repeated(4200), "PATH_MAX"},
+    };
+    for (const auto& [refusedUri, why] : refused) {
+        SCOPED_TRACE(why);
+        const QDBusMessage refusal = ask("OpenUri", {refusedUri});
+        EXPECT_EQ(refusal.type(), QDBusMessage::ErrorMessage);
+        EXPECT_TRUE(refusal.errorMessage().contains(QLatin1String(why)))
+            << refusal.errorMessage().left(300).toStdString();
+        EXPECT_LT(refusal.errorMessage().size(), 1000);
+        EXPECT_EQ(am1().filePath(), bytes);
+    }
 }
 
 TEST_F(MprisOnBus, RaiseRestoresTheWindowAndQuitClosesIt)

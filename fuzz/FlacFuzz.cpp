@@ -1,0 +1,10 @@
+// libFuzzer target: the Flac decoder's open, decode and seek through libsndfile.
+#include "fuzz/DecoderFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return tunebox::fuzz::decodeInput(data, size,
+                                      [](std::shared_ptr<const tunebox::OpenFile> file, std::string& error) {
+                                          return tunebox::openFlacDecoder(std::move(file), error);
+                                      });
+}

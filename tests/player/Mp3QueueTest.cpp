@@ -1,0 +1,196 @@
+// The player window's queue: the files of the command line or of one drop play one after another in
+// their order; repeat starts the same file again; an entry that cannot be opened is skipped with its
+// reason; the Open dialog replaces the queue with the one file chosen.
+#include "../common/FormsFixture.h"
+#include "player/MediaPlayer.h"
+#include "player/Mp3.h"
+#include "player/app.h"
+#include "tests/player/MediaTestFiles.h"
+#include "tests/player/SoundFiles.h"
+#include "toolkit/Timer.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+using toolkit::Forms;
+using tunebox::MediaPlayer;
+using tunebox::Mp3;
+
+class Mp3QueueTest : public FormsFixture {
+protected:
+    void SetUp() override
+    {
+        FormsFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        // A second of each kind the desktop may hand over.
+        writeFile(file("a.wav"),
+                  wavBytes(deviceRate, 2, deviceRate, [](int f, int) { return sine(440, 8000, f, deviceRate); }));
+        ASSERT_TRUE(writeSoundFile(file("b.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 44100));
+        ASSERT_TRUE(writeSoundFile(file("c.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2, 44100));
+        ASSERT_TRUE(writeSoundFile(file("d.opus"), SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 1, 48000));
+        writeFile(file("notes.txt"), "not music");
+    }
+
+    QString file(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QByteArray bytes(const char* name) const { return QFile::encodeName(file(name)); }
+
+    Mp3& window() const { return *Forms::find<Mp3>(); }
+    MediaPlayer& am1() const { return *window().findChild<MediaPlayer*>(QStringLiteral("am1")); }
+
+    // Moves the file close to its end while it plays and waits until the window has taken in the end.
+    bool playToEnd()
+    {
+        const QString was = am1().fileName();
+        const quint64 loads = am1().loadCount();
+        if (!am1().setCurrentPosition(am1().duration().value() - 0.05))
+            return false;
+        return QTest::qWaitFor([&] { return am1().loadCount() != loads || am1().playState() == 0; }, 5000)
+            && QTest::qWaitFor([&] { return am1().fileName() != was || am1().playState() == 0; }, 5000);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(Mp3QueueTest, TheCommandLinesFilesPlayInTheirOrderAndAFileThatCannotBeOpenedIsSkipped)
+{
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(tunebox::startUp(QByteArrayList{bytes("missing.mp3"), bytes("a.wav"), bytes("notes.txt"),
+                                                bytes("b.flac"), bytes("c.ogg"), bytes("d.opus")}));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(file("missing.mp3").toStdString() + ": no such file"), std::string::npos) << said;
+    EXPECT_EQ(am1().fileName(), file("a.wav"));
+    EXPECT_EQ(am1().playState(), 2);
+    EXPECT_EQ(window().queuePlace(), "1 of 5");
+    EXPECT_FALSE(window().canGoPrevious());
+    EXPECT_TRUE(window().canGoNext());
+
+    // The text file is found out when its turn comes, and said once.
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(playToEnd());
+    const std::string skipped = testing::internal::GetCapturedStderr();
+    EXPECT_NE(skipped.find(file("notes.txt").toStdString() + ": not a WAV or MP3 file"), std::string::npos) << skipped;
+    EXPECT_EQ(am1().fileName(), file("b.flac"));
+    EXPECT_EQ(am1().playState(), 2);
+    EXPECT_EQ(window().queuePlace(), "2 of 4");
+
+    for (const char* next : {"c.ogg", "d.opus"}) {
+        ASSERT_TRUE(playToEnd());
+        EXPECT_EQ(am1().fileName(), file(next));
+        EXPECT_EQ(am1().playState(), 2);
+    }
+    EXPECT_FALSE(window().canGoNext());
+    // The last one plays out and rests at its end, as a single file does.
+    ASSERT_TRUE(playToEnd());
+    EXPECT_EQ(am1().fileName(), file("d.opus"));
+    EXPECT_EQ(am1().playState(), 0);
+}
+
+TEST_F(Mp3QueueTest, WithRepeatOnTheFileThatEndedStartsAgain)
+{
+    ASSERT_TRUE(tunebox::startUp(QByteArrayList{bytes("a.wav"), bytes("b.flac")}));
+    window().Picture9_Click();
+    ASSERT_TRUE(window().isRepeatOn());
+    ASSERT_TRUE(playToEnd());
+    settle();
+    EXPECT_EQ(am1().fileName(), file("a.wav"));
+    // The repeat tick (stepped by hand here) runs it again.
+    window().ctl<toolkit::FormTimer>(QStringLiteral("Timer2")).fire();
+    EXPECT_EQ(am1().fileName(), file("a.wav"));
+    EXPECT_EQ(am1().playState(), 2);
+    EXPECT_LT(am1().currentPosition().value(), 0.5);
+    EXPECT_EQ(window().queuePlace(), "1 of 2");
+}
+
+TEST_F(Mp3QueueTest, NextAndPreviousMoveThroughTheQueueKeepingTheStateAndSkipWhatCannotOpen)
+{
+    ASSERT_TRUE(tunebox::startUp(QByteArrayList{bytes("a.wav"), bytes("b.flac"), bytes("c.ogg")}));
+    QSignalSpy changes(&window(), &Mp3::queueChanged);
+    ASSERT_TRUE(window().goNext());
+    EXPECT_EQ(am1().fileName(), file("b.flac"));
+    EXPECT_EQ(am1().playState(), 2);
+    EXPECT_FALSE(changes.isEmpty());
+    window().Picture5_Click();
+    ASSERT_TRUE(window().goPrevious());
+    EXPECT_EQ(am1().fileName(), file("a.wav"));
+    EXPECT_EQ(am1().playState(), 0) << "stopped stays stopped";
+    EXPECT_FALSE(window().goPrevious());
+
+    // b went away meanwhile: Next goes on to c, and b is out of the queue.
+    ASSERT_TRUE(QFile::remove(file("b.flac")));
+    testing::internal::CaptureStderr();
+    QString why;
+    ASSERT_TRUE(window().goNext(&why));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(file("b.flac").toStdString() + ": no such file"), std::string::npos) << said;
+    EXPECT_EQ(am1().fileName(), file("c.ogg"));
+    EXPECT_EQ(window().queuePlace(), "2 of 2");
+    why.clear();
+    EXPECT_FALSE(window().goNext(&why));
+    EXPECT_TRUE(why.isEmpty()) << "nothing was refused: there is no next";
+}
+
+TEST_F(Mp3QueueTest, TheOpenDialogReplacesTheQueueWithTheOneFileChosen)
+{
+    ASSERT_TRUE(tunebox::startUp(QByteArrayList{bytes("a.wav"), bytes("b.flac"), bytes("c.ogg")}));
+    ASSERT_TRUE(window().goNext());
+    // Types the file's full path into the dialog's name field, as a user may: selectFile() would name it
+    // relative to a folder the dialog may not have moved to yet.
+    QTimer chooser;
+    bool shown = false;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(top);
+            auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (dialog && name && dialog->isVisible()) {
+                shown = true;
+                name->setText(file("a.wav"));
+                static_cast<QDialog*>(dialog)->accept();
+            }
+        }
+    });
+    chooser.start(10);
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    QTest::keyClick(&window(), Qt::Key_O, Qt::ControlModifier);
+    chooser.stop();
+    EXPECT_TRUE(shown) << "the Open dialog was never shown";
+    EXPECT_EQ(am1().fileName(), file("a.wav"));
+    EXPECT_EQ(window().queuePlace(), "");
+    EXPECT_FALSE(window().canGoNext());
+    EXPECT_FALSE(window().canGoPrevious());
+    // It plays out and nothing follows.
+    window().Picture3_Click();
+    ASSERT_TRUE(playToEnd());
+    EXPECT_EQ(am1().fileName(), file("a.wav"));
+}
+
+TEST_F(Mp3QueueTest, TheMusicFilesOfOneDropMakeTheQueueInTheirOrder)
+{
+    tunebox::startUp();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file("notes.txt")), QUrl::fromLocalFile(file("c.ogg")),
+                  QUrl::fromLocalFile(file("a.wav")), QUrl::fromLocalFile(file("d.opus"))});
+    const QPoint at(100, 60);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window(), &dropped);
+    EXPECT_TRUE(dropped.isAccepted());
+    EXPECT_EQ(am1().fileName(), file("c.ogg"));
+    EXPECT_EQ(am1().playState(), 2);
+    EXPECT_EQ(window().queuePlace(), "1 of 3");
+    ASSERT_TRUE(playToEnd());
+    EXPECT_EQ(am1().fileName(), file("a.wav"));
+}
+
+}  // namespace
