@@ -46,15 +46,14 @@ protected:
     Mp3& window() const { return *Forms::find<Mp3>(); }
     MediaPlayer& am1() const { return *window().findChild<MediaPlayer*>(QStringLiteral("am1")); }
 
-    // Moves the file close to its end while it plays and waits until the window has taken in the end.
+    // Moves the file close to its end while it plays and waits until the window has taken in the end:
+    // the component tells it a little after the last frame has sounded, and the queue acts on that news.
     bool playToEnd()
     {
-        const QString was = am1().fileName();
-        const quint64 loads = am1().loadCount();
+        QSignalSpy playedOut(&am1(), &MediaPlayer::playedOut);
         if (!am1().setCurrentPosition(am1().duration().value() - 0.05))
             return false;
-        return QTest::qWaitFor([&] { return am1().loadCount() != loads || am1().playState() == 0; }, 5000)
-            && QTest::qWaitFor([&] { return am1().fileName() != was || am1().playState() == 0; }, 5000);
+        return QTest::qWaitFor([&] { return !playedOut.isEmpty(); }, 5000);
     }
 
     QTemporaryDir dir;
