@@ -198,7 +198,7 @@ QVariantMap Mpris::metadata() const
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId())},
         {QStringLiteral("mpris:length"), QVariant::fromValue(toMicroseconds(component_.duration().value_or(0.0)))},
         {QStringLiteral("xesam:title"), track.title},
-        {QStringLiteral("xesam:url"), QUrl::fromLocalFile(track.file).toString(QUrl::FullyEncoded)},
+        {QStringLiteral("xesam:url"), track.url},
     };
     if (!track.artist.isEmpty())
         data.insert(QStringLiteral("xesam:artist"), QStringList{track.artist});
@@ -227,6 +227,7 @@ void Mpris::prepareTrack()
         return;
     const bool samePicture = !track.file.isEmpty() && tags.picture.isSharedWith(track.tags.picture);
     track.file = file;
+    track.url = component_.fileUri();
     track.tags = tags;
     track.title = busText(tags.title.isEmpty() ? QFileInfo(file).completeBaseName() : tags.title);
     track.artist = busText(tags.artist);

@@ -75,6 +75,7 @@ private:
     // them, and the cover's URL once the covers cache has it.
     struct Track {
         QString file;
+        QString url;    // from the file's own bytes, which the shown name may not spell
         SongTags tags;  // shares the component's, to see when they are new
         QString title, artist, album, genre;
         quint64 coverRequest = 0;

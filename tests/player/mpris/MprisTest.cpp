@@ -574,6 +574,8 @@ TEST_F(MprisOnBusTagged, AUriInBytesThatAreNotUtf8PlaysAndANulOrAnOverlongOneIsR
     EXPECT_EQ(am1().filePath(), bytes);
     // Shown with replacement characters where it is shown.
     EXPECT_EQ(asMap(player("Metadata")).value("xesam:title").toString(), QStringLiteral("x\uFFFD\uFFFD"));
+    // The address names the file itself, byte for byte.
+    EXPECT_EQ(asMap(player("Metadata")).value("xesam:url").toString(), uri);
 
     const struct {
         QString uri;
