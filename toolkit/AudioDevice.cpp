@@ -356,10 +356,11 @@ void run(const std::shared_ptr<AudioDevice::Core>& shared, unsigned generation,
             }
             if (sdl.lost() || now - lastPass >= stallLimit) {
                 std::fprintf(stderr, "audio: the sound device went away; trying again while something sounds\n");
-                if (!outside([&] { sdl.release(); }))
-                    break;
+                // Failed already while SDL closes it, which may take as long as the driver hangs.
                 core.state = State::Failed;
                 core.fallback = false;
+                if (!outside([&] { sdl.release(); }))
+                    break;
                 afterLoss = true;
                 retryWait = firstRetry;
                 backOff();
