@@ -157,7 +157,8 @@ public:
     void closeDevice();
     // Closes the device and quits SDL's audio, so the next open looks for the server anew.
     void release();
-    bool pause(bool paused);
+    // Starts the callback of the device just opened.
+    bool play();
     bool lost() const { return id_ != 0 && SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED; }
     bool onDummy() const { return onDummy_; }
 
@@ -204,7 +205,7 @@ bool SdlHold::openDevice()
     want.callback = callback;
     want.userdata = &core_;
     // No format changes allowed: SDL converts, so the sources can rely on the format they were given.
-    // A device opens paused: the callback does not run before pause(false).
+    // A device opens paused: the callback does not run before play().
     id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     return id_ != 0;
 }
@@ -251,11 +252,11 @@ bool SdlHold::open(Fallback fallback)
     return opened;
 }
 
-bool SdlHold::pause(bool paused)
+bool SdlHold::play()
 {
     if (id_ == 0)
         return false;
-    SDL_PauseAudioDevice(id_, paused ? 1 : 0);
+    SDL_PauseAudioDevice(id_, 0);
     return true;
 }
 
@@ -309,8 +310,10 @@ void run(const std::shared_ptr<AudioDevice::Core>& shared, unsigned generation,
         retryAt = Clock::now() + retryWait;
         retryWait = std::min<Clock::duration>(retryWait * 2, longestRetry);
     };
-    const auto opened = [&](bool ok) {
-        ++core.opens;
+    enum class Count { Open, Resume };
+    const auto opened = [&](bool ok, Count count) {
+        if (count == Count::Open)
+            ++core.opens;
         core.fallback = ok && sdl.onDummy();
         lastPasses = core.passes.load();
         lastPass = Clock::now();
@@ -329,9 +332,9 @@ void run(const std::shared_ptr<AudioDevice::Core>& shared, unsigned generation,
         const Clock::time_point now = Clock::now();
         if (core.state == State::Closed && sounding) {
             bool ok = false;
-            if (!outside([&] { ok = sdl.open(SdlHold::Fallback::Allowed) && sdl.pause(false); }))
+            if (!outside([&] { ok = sdl.open(SdlHold::Fallback::Allowed) && sdl.play(); }))
                 break;
-            opened(ok);
+            opened(ok, Count::Open);
             continue;
         }
         if (core.state == State::Failed) {
@@ -342,9 +345,9 @@ void run(const std::shared_ptr<AudioDevice::Core>& shared, unsigned generation,
             if (now >= retryAt) {
                 bool ok = false;
                 const auto fallback = afterLoss ? SdlHold::Fallback::Not : SdlHold::Fallback::Allowed;
-                if (!outside([&] { ok = sdl.open(fallback) && sdl.pause(false); }))
+                if (!outside([&] { ok = sdl.open(fallback) && sdl.play(); }))
                     break;
-                opened(ok);
+                opened(ok, Count::Open);
                 continue;
             }
         }
@@ -367,7 +370,12 @@ void run(const std::shared_ptr<AudioDevice::Core>& shared, unsigned generation,
                 continue;
             }
             if (!sounding) {
-                if (!outside([&] { sdl.pause(true); }))
+                // SDL has no way to drop what it has queued, and a paused SDL device goes on queueing
+                // silence (waking its thread for every buffer): resumed, its sound would come only after
+                // a buffer or two of that silence. Closed now and opened anew on the next sound, it
+                // sounds sooner (13 ms against 20-40 ms on PipeWire) and nothing wakes meanwhile. SDL's
+                // audio stays up through the linger, so that opening is quick.
+                if (!outside([&] { sdl.closeDevice(); }))
                     break;
                 core.state = State::Paused;
                 pausedAt = Clock::now();
@@ -378,27 +386,25 @@ void run(const std::shared_ptr<AudioDevice::Core>& shared, unsigned generation,
                 bool ok = false;
                 if (!outside([&] {
                         sdl.release();
-                        ok = sdl.open(SdlHold::Fallback::Allowed) && sdl.pause(false);
+                        ok = sdl.open(SdlHold::Fallback::Allowed) && sdl.play();
                     }))
                     break;
-                opened(ok);
+                opened(ok, Count::Open);
                 continue;
             }
         }
         if (core.state == State::Paused) {
             if (sounding) {
-                if (!outside([&] { sdl.pause(false); }))
+                bool ok = false;
+                if (!outside([&] { ok = sdl.open(SdlHold::Fallback::Allowed) && sdl.play(); }))
                     break;
-                core.state = State::Running;
-                lastPasses = core.passes.load();
-                lastPass = Clock::now();
+                opened(ok, Count::Resume);
                 continue;
             }
             if (now - pausedAt >= core.linger) {
-                // A paused SDL device still wakes its thread for every buffer; a closed one does not. On
-                // the chosen driver SDL's audio stays up for a quick reopening; off it, the next sound
-                // tries the chosen driver first.
-                if (!outside([&] { sdl.onDummy() ? sdl.release() : sdl.closeDevice(); }))
+                // At rest SDL's audio goes too (its threads, the server connection), and the next sound
+                // looks for the chosen driver anew.
+                if (!outside([&] { sdl.release(); }))
                     break;
                 core.state = State::Closed;
                 core.fallback = false;

@@ -1,8 +1,9 @@
 #pragma once
 // A program's one audio device over SDL2: its format, its callback, which mixes the registered sources
 // with SDL_MixAudioFormat, and its life. A thread of its own opens the device when a source first has
-// something to sound, pauses it once none sounds, closes it after an idle linger and opens it again on
-// the next sound, so the window thread never waits for SDL and nothing wakes while nothing plays. A
+// something to sound and closes SDL's stream once none sounds (Paused), keeping SDL's audio up for an
+// idle linger so the next sound opens quickly, then lets it go too (Closed); the window thread never
+// waits for SDL and nothing wakes while nothing plays. A
 // device that loses its server is opened again with a back-off while something sounds; when the
 // chosen driver cannot open at all the device plays on SDL's silent dummy driver (said once on stderr)
 // and tries the chosen one again meanwhile.
@@ -82,7 +83,8 @@ public:
     // Waits until every wake() so far has been answered (the device runs, or no driver opens); false
     // on timeout. For tests and benchmarks.
     bool settle(std::chrono::milliseconds timeout);
-    // How many times the device has been opened, the first included, retries too.
+    // How many times the device has been opened from Closed or Failed, the first included, retries
+    // too; a resume from Paused is not counted.
     unsigned opens() const;
 
     struct Core;

@@ -27,19 +27,22 @@ namespace {
 
 constexpr toolkit::DeviceFormat deviceFormat{22050, 1, 256};
 
-// A source that sounds a constant for as many frames as it is given.
+// A source that sounds a constant for as many frames as it is given, after `after` frames of silence.
 class Constant final : public toolkit::AudioSource {
 public:
     explicit Constant(std::int16_t value) : value(value) { }
     bool render(std::int16_t* out, int frames) override
     {
-        const int count = std::min(frames, left.load());
-        std::fill_n(out, count, value);
+        const int quiet = std::min(frames, after.load());
+        after -= quiet;
+        const int count = std::min(frames - quiet, left.load());
+        std::fill_n(out + quiet, count, value);
         left -= count;
         return left > 0;
     }
     std::int16_t value;
     std::atomic<int> left{0};
+    std::atomic<int> after{0};
 };
 
 class AudioDeviceTest : public ::testing::Test {
@@ -94,11 +97,11 @@ TEST_F(AudioDeviceTest, SourcesAreMixedIntoWhatTheDriverPlays)
         Constant a(1000), b(-300), loud(32000);
         for (Constant* source : {&a, &b, &loud})
             device.add(*source);
-        a.left = b.left = deviceFormat.bufferFrames * 4;
-        device.wake();
-        ASSERT_TRUE(reaches(device, AudioDevice::State::Paused));
+        // Mono: a frame is a sample. The loud one comes in as the second source goes.
+        a.left = deviceFormat.bufferFrames * 8;
+        b.left = deviceFormat.bufferFrames * 4;
+        loud.after = deviceFormat.bufferFrames * 4;
         loud.left = deviceFormat.bufferFrames * 4;
-        a.left = deviceFormat.bufferFrames * 4;
         device.wake();
         ASSERT_TRUE(device.settle(5s));
         ASSERT_TRUE(reaches(device, AudioDevice::State::Paused));
