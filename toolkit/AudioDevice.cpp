@@ -371,10 +371,10 @@ void run(const std::shared_ptr<AudioDevice::Core>& shared, unsigned generation,
             }
             if (!sounding) {
                 // SDL has no way to drop what it has queued, and a paused SDL device goes on queueing
-                // silence (waking its thread for every buffer): resumed, its sound would come only after
-                // a buffer or two of that silence. Closed now and opened anew on the next sound, it
-                // sounds sooner (13 ms against 20-40 ms on PipeWire) and nothing wakes meanwhile. SDL's
-                // audio stays up through the linger, so that opening is quick.
+                // silence (waking its thread for every buffer): resumed, its sound would come only
+                // after a buffer or two of that silence. Closed now and opened anew on the next sound,
+                // it sounds sooner (about 10 ms against 20-40 ms through PipeWire) and nothing wakes
+                // meanwhile. SDL's audio stays up through the linger, so that opening is quick.
                 if (!outside([&] { sdl.closeDevice(); }))
                     break;
                 core.state = State::Paused;
