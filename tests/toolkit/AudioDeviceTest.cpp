@@ -152,6 +152,23 @@ TEST_F(AudioDeviceTest, ADriverThatCannotOpenFallsBackToSilenceAndSaysSoOnce)
     qunsetenv("SDL_DISKAUDIOFILE");
 }
 
+TEST_F(AudioDeviceTest, ALibraryBehindSdlPrintsNothingOfItsOwnWhenItCannotOpen)
+{
+    // ALSA with a device that does not exist, as SDL ends at ALSA when no sound server runs.
+    qputenv("SDL_AUDIODRIVER", "alsa");
+    qputenv("AUDIODEV", "no-such-pcm");
+    AudioDevice device(deviceFormat, 10s);
+    ::testing::internal::CaptureStderr();
+    device.wake();
+    ASSERT_TRUE(device.settle(5s));
+    device.close();
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    qunsetenv("AUDIODEV");
+    EXPECT_EQ(told.find("ALSA lib"), std::string::npos) << told;
+    for (std::size_t line = 0; line < told.size(); line = told.find('\n', line) + 1)
+        EXPECT_EQ(told.compare(line, 7, "audio: "), 0) << "a line of our own: " << told;
+}
+
 TEST_F(AudioDeviceTest, TheDummyFallbackTriesTheChosenDriverAgainWhileSomethingSounds)
 {
     // The disk driver cannot open its file while the folder is missing: the server not up yet.
