@@ -130,6 +130,17 @@ struct AudioDevice::Core {
     std::mutex addMutex;  // add() and remove() among themselves; never the callback
 
     void mix(std::int16_t* out, int bytes);
+
+    // Whether a source would sound. The device's thread, under addMutex so that no source it asks can
+    // be removed (and freed) meanwhile.
+    bool wanted()
+    {
+        const std::lock_guard lock(addMutex);
+        return std::any_of(sources.begin(), sources.end(), [](const std::atomic<AudioSource*>& slot) {
+            const AudioSource* source = slot.load();
+            return source && source->wantsToSound();
+        });
+    }
 };
 
 namespace {
@@ -338,7 +349,12 @@ void run(const std::shared_ptr<AudioDevice::Core>& shared, unsigned generation,
             continue;
         }
         if (core.state == State::Failed) {
-            if (!sounding) {
+            bool wanted = sounding;
+            if (wanted && now >= retryAt && !outside([&] { wanted = core.wanted(); }))
+                break;
+            if (!wanted) {
+                // As if the callback had found them silent: the next wake() tries again.
+                core.silentAt.store(wakes);
                 core.state = State::Closed;
                 continue;
             }

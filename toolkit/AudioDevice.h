@@ -36,6 +36,10 @@ public:
     // it still sounds. Once every source says no, the device pauses until the next wake(). It must not
     // block: remove() waits for it to return.
     virtual bool render(std::int16_t* out, int frames) = 0;
+    // The device's thread, while no driver plays (the server went away): whether the source would
+    // still sound, so that the device goes on trying to open only while one would. Must not call the
+    // device.
+    virtual bool wantsToSound() const { return true; }
 
 protected:
     ~AudioSource() = default;

@@ -40,7 +40,9 @@ public:
         left -= count;
         return left > 0;
     }
+    bool wantsToSound() const override { return wants; }
     std::int16_t value;
+    std::atomic<bool> wants{true};
     std::atomic<int> left{0};
     std::atomic<int> after{0};
 };
@@ -257,11 +259,27 @@ TEST_F(AudioDeviceTest, ADriverThatStopsTakingDataIsOpenedAgainOnceItTakesDataAg
     EXPECT_TRUE(reaches(device, AudioDevice::State::Running));
     const std::string told = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(told.find("went away"), std::string::npos) << told;
+    ::testing::internal::CaptureStderr();
     EXPECT_GE(device.opens(), 2u);
     const long heard = reader.heard;
     for (int i = 0; i < 200 && reader.heard == heard; ++i)
         std::this_thread::sleep_for(10ms);
     EXPECT_GT(reader.heard, heard) << "sounding again";
+
+    // Lost while nothing wants to sound any more (a pause, say), the device stops trying.
+    reader.reading = false;
+    EXPECT_TRUE(reaches(device, AudioDevice::State::Failed));
+    source.wants = false;
+    reader.reading = true;
+    EXPECT_TRUE(reaches(device, AudioDevice::State::Closed));
+    const unsigned opens = device.opens();
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(device.opens(), opens);
+    EXPECT_EQ(device.state(), AudioDevice::State::Closed);
+    source.wants = true;
+    device.wake();
+    EXPECT_TRUE(reaches(device, AudioDevice::State::Running));
+    ::testing::internal::GetCapturedStderr();
     device.remove(source);
     device.close();
     qunsetenv("SDL_DISKAUDIOFILE");
