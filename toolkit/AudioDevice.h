@@ -3,10 +3,9 @@
 // with SDL_MixAudioFormat, and its life. A thread of its own opens the device when a source first has
 // something to sound and closes SDL's stream once none sounds (Paused), keeping SDL's audio up for an
 // idle linger so the next sound opens quickly, then lets it go too (Closed); the window thread never
-// waits for SDL and nothing wakes while nothing plays. A
-// device that loses its server is opened again with a back-off while something sounds; when the
-// chosen driver cannot open at all the device plays on SDL's silent dummy driver (said once on stderr)
-// and tries the chosen one again meanwhile.
+// waits for SDL and nothing wakes while nothing plays. A device that loses its server is opened again
+// with a back-off while something wants to sound; when the chosen driver cannot open at all the device
+// plays on SDL's silent dummy driver (said once on stderr) and tries the chosen one again meanwhile.
 //
 // Who calls what: any thread but the audio thread calls the public functions; SDL's audio thread runs
 // only the callback, which takes no lock, allocates nothing and makes no system call (it reads the
@@ -73,9 +72,11 @@ public:
     // data; a later wake() starts both again.
     void close();
     // Closes every device of the program, within a second in all. Programs call it before they exit, so
-    // SDL's thread never outlives what its callback reads. False when SDL was wedged in a driver and a
-    // device's thread was left behind inside it: that thread touches nothing of the program's but its
-    // own shared state, so the program may still return from main (SDL is then not torn down).
+    // SDL's thread never outlives what its callback reads, and every device thread has ended before main
+    // returns. The one exception is SDL wedged in a driver that takes no data (a stopped server): the
+    // device's thread is then left inside SDL and this returns false. Exiting is still safe: that thread
+    // holds only the device's shared state (never freed under it), SDL can no longer call the callback,
+    // and the process ends it without SDL being torn down, which is the only way out of the wedge.
     static bool closeAll();
 
     // The linger a paused device waits before it closes.
