@@ -24,6 +24,7 @@ run_packages=(
   qt6-qpa-plugins    # the xcb and offscreen platforms the windows open on
   libgl-dev          # Qt's CMake package asks for OpenGL headers
   libsdl2-dev        # SDL.h: the audio device, cue files and format conversion
+  libasound2-dev     # alsa/error.h: the audio device quiets ALSA's own error printing
   libmpg123-dev      # mpg123.h: the player's MP3 decoding
   libsndfile1-dev    # sndfile.h: the player's WAV decoding
   fonts-comic-neue   # the game's forms

@@ -1,18 +1,22 @@
 #pragma once
 // A program's one audio device over SDL2: its format, its callback, which mixes the registered sources
 // with SDL_MixAudioFormat, and its life. A thread of its own opens the device when a source first has
-// something to sound, pauses it once none sounds, closes it after an idle linger and opens it again on
-// the next sound, so the window thread never waits for SDL and nothing wakes while nothing plays. When
-// the chosen driver cannot open, the device falls back to SDL's dummy driver and says so once on
-// stderr, so everything that plays keeps working, silently.
+// something to sound and closes SDL's stream once none sounds (Paused), keeping SDL's audio up for an
+// idle linger so the next sound opens quickly, then lets it go too (Closed); the window thread never
+// waits for SDL and nothing wakes while nothing plays. A device that loses its server is opened again
+// with a back-off while something wants to sound; when the chosen driver cannot open at all the device
+// plays on SDL's silent dummy driver (said once on stderr) and tries the chosen one again meanwhile.
+//
+// Who calls what: any thread but the audio thread calls the public functions; SDL's audio thread runs
+// only the callback, which takes no lock, allocates nothing and makes no system call (it reads the
+// sources through atomics and tells its silence through one); the device's own thread is the only one
+// that calls SDL.
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <thread>
-#include <vector>
 
 namespace toolkit {
 
@@ -28,8 +32,13 @@ struct DeviceFormat {
 class AudioSource {
 public:
     // The audio thread: writes up to `frames` frames into `out`, which holds silence, and says whether
-    // it still sounds. Once every source says no, the device pauses until the next wake().
+    // it still sounds. Once every source says no, the device pauses until the next wake(). It must not
+    // block: remove() waits for it to return.
     virtual bool render(std::int16_t* out, int frames) = 0;
+    // The device's thread, while no driver plays (the server went away): whether the source would
+    // still sound, so that the device goes on trying to open only while one would. Must not call the
+    // device.
+    virtual bool wantsToSound() const { return true; }
 
 protected:
     ~AudioSource() = default;
@@ -37,7 +46,12 @@ protected:
 
 class AudioDevice {
 public:
+    // Failed: something wants to sound but no driver plays it now (the server went away, or not even
+    // the dummy driver opens); the device tries again with a back-off while that lasts.
     enum class State { Closed, Running, Paused, Failed };
+
+    // How many sources one device mixes.
+    static constexpr int maxSources = 16;
 
     AudioDevice(DeviceFormat deviceFormat, std::chrono::milliseconds linger);
     ~AudioDevice();
@@ -46,60 +60,50 @@ public:
 
     const DeviceFormat& format() const { return format_; }
 
-    // Any thread but the audio thread. The callback reaches a source from its next buffer on; remove()
-    // returns once the callback no longer can.
-    void add(AudioSource& source);
+    // The callback reaches a source from its next buffer on; remove() returns once the callback no
+    // longer can. add() is false when the device already mixes maxSources others.
+    bool add(AudioSource& source);
     void remove(AudioSource& source);
 
     // A source has something to sound: the device opens or resumes, off the calling thread.
     void wake();
 
-    // Closes the device and ends its thread; a later wake() starts both again.
+    // Closes the device and ends its thread, within a second even when the driver no longer takes
+    // data; a later wake() starts both again.
     void close();
-    // Closes every device of the program. Programs call it before they exit, so SDL's thread never
-    // outlives what its callback reads.
-    static void closeAll();
+    // Closes every device of the program, within a second in all. Programs call it before they exit, so
+    // SDL's thread never outlives what its callback reads, and every device thread has ended before main
+    // returns. The one exception is SDL wedged in a driver that takes no data (a stopped server): the
+    // device's thread is then left inside SDL and this returns false. Exiting is still safe: that thread
+    // holds only the device's shared state (never freed under it), SDL can no longer call the callback,
+    // and the process ends it without SDL being torn down, which is the only way out of the wedge.
+    static bool closeAll();
 
     // The linger a paused device waits before it closes.
     void setLinger(std::chrono::milliseconds linger);
 
     State state() const;
+    // Whether the device plays on the silent dummy driver because the chosen one did not open.
+    bool onFallback() const;
     // Waits until every wake() so far has been answered (the device runs, or no driver opens); false
     // on timeout. For tests and benchmarks.
     bool settle(std::chrono::milliseconds timeout);
-    // How many times the device has been opened, the first included.
+    // How many times the device has been opened from Closed or Failed, the first included, retries
+    // too; a resume from Paused is not counted.
     unsigned opens() const;
 
+    struct Core;
+
 private:
-    static void callback(void* self, std::uint8_t* stream, int bytes);
-    void mix(std::int16_t* out, int bytes);
-    void run();
-    bool open();
-    void shut();
+    void requestStop();
+    bool finishStop(std::chrono::steady_clock::time_point deadline);
 
     const DeviceFormat format_;
-    std::vector<std::int16_t> scratch_;  // audio thread: one source's share before it is mixed in
-
-    // The sources, read by the callback under callbackMutex_, which nothing else holds while calling SDL.
-    std::mutex callbackMutex_;
-    std::vector<AudioSource*> sources_;
-
-    // Each wake() counts one up; the callback reports the count it found silent, and the device rests
-    // only if no wake came since.
-    std::atomic<std::uint64_t> wakes_{0};
-    std::uint64_t reportedSilent_ = 0;  // audio thread
-
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::thread worker_;
-    std::uint32_t id_ = 0;     // the device's thread only, as is the next
-    bool sdlStarted_ = false;  // SDL's audio is up, on the driver that opened
-    State state_ = State::Closed;
-    bool stopping_ = false;
-    std::uint64_t silentAt_ = 0;  // the wake count the callback last found silent
-    std::uint64_t answered_ = 0;  // the wake count the device last acted on
-    std::chrono::milliseconds linger_;
-    unsigned opens_ = 0;
+    // Everything the device's thread and the callback touch: shared with the thread, so a thread left
+    // inside a wedged driver never reaches freed memory.
+    const std::shared_ptr<Core> core_;
+    std::thread worker_;  // under the core's mutex, as is the next
+    std::shared_ptr<std::atomic<bool>> workerDone_;
 };
 
 }  // namespace toolkit

@@ -9,14 +9,18 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -26,19 +30,24 @@ namespace {
 
 constexpr toolkit::DeviceFormat deviceFormat{22050, 1, 256};
 
-// A source that sounds a constant for as many frames as it is given.
+// A source that sounds a constant for as many frames as it is given, after `after` frames of silence.
 class Constant final : public toolkit::AudioSource {
 public:
     explicit Constant(std::int16_t value) : value(value) { }
     bool render(std::int16_t* out, int frames) override
     {
-        const int count = std::min(frames, left.load());
-        std::fill_n(out, count, value);
+        const int quiet = std::min(frames, after.load());
+        after -= quiet;
+        const int count = std::min(frames - quiet, left.load());
+        std::fill_n(out + quiet, count, value);
         left -= count;
         return left > 0;
     }
+    bool wantsToSound() const override { return wants; }
     std::int16_t value;
+    std::atomic<bool> wants{true};
     std::atomic<int> left{0};
+    std::atomic<int> after{0};
 };
 
 class AudioDeviceTest : public ::testing::Test {
@@ -93,11 +102,11 @@ TEST_F(AudioDeviceTest, SourcesAreMixedIntoWhatTheDriverPlays)
         Constant a(1000), b(-300), loud(32000);
         for (Constant* source : {&a, &b, &loud})
             device.add(*source);
-        a.left = b.left = deviceFormat.bufferFrames * 4;
-        device.wake();
-        ASSERT_TRUE(reaches(device, AudioDevice::State::Paused));
+        // Mono: a frame is a sample. The loud one comes in as the second source goes.
+        a.left = deviceFormat.bufferFrames * 8;
+        b.left = deviceFormat.bufferFrames * 4;
+        loud.after = deviceFormat.bufferFrames * 4;
         loud.left = deviceFormat.bufferFrames * 4;
-        a.left = deviceFormat.bufferFrames * 4;
         device.wake();
         ASSERT_TRUE(device.settle(5s));
         ASSERT_TRUE(reaches(device, AudioDevice::State::Paused));
@@ -146,6 +155,222 @@ TEST_F(AudioDeviceTest, ADriverThatCannotOpenFallsBackToSilenceAndSaysSoOnce)
     EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
     device.close();
     qunsetenv("SDL_DISKAUDIOFILE");
+}
+
+TEST_F(AudioDeviceTest, ALibraryBehindSdlPrintsNothingOfItsOwnWhenItCannotOpen)
+{
+    // ALSA with a device that does not exist, as SDL ends at ALSA when no sound server runs.
+    qputenv("SDL_AUDIODRIVER", "alsa");
+    qputenv("AUDIODEV", "no-such-pcm");
+    AudioDevice device(deviceFormat, 10s);
+    ::testing::internal::CaptureStderr();
+    device.wake();
+    ASSERT_TRUE(device.settle(5s));
+    device.close();
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    qunsetenv("AUDIODEV");
+    EXPECT_EQ(told.find("ALSA lib"), std::string::npos) << told;
+    for (std::size_t line = 0; line < told.size(); line = told.find('\n', line) + 1)
+        EXPECT_EQ(told.compare(line, 7, "audio: "), 0) << "a line of our own: " << told;
+}
+
+TEST_F(AudioDeviceTest, TheDummyFallbackTriesTheChosenDriverAgainWhileSomethingSounds)
+{
+    // The disk driver cannot open its file while the folder is missing: the server not up yet.
+    QTemporaryDir folder;
+    const QString output = folder.filePath(QStringLiteral("later/out.raw"));
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(output));
+    AudioDevice device(deviceFormat, 10s);
+    Constant source(1000);
+    source.left = deviceFormat.rateHz * 60;
+    device.add(source);
+    ::testing::internal::CaptureStderr();
+    device.wake();
+    ASSERT_TRUE(device.settle(5s));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(device.state(), AudioDevice::State::Running);
+    EXPECT_TRUE(device.onFallback());
+
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("later")));
+    for (int i = 0; i < 300 && device.onFallback(); ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(device.onFallback()) << "back on the chosen driver within a retry";
+    EXPECT_EQ(device.state(), AudioDevice::State::Running);
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+    device.remove(source);
+    device.close();
+    qunsetenv("SDL_DISKAUDIOFILE");
+    EXPECT_GT(QFileInfo(output).size(), 0);
+}
+
+// The read end of a FIFO that SDL's disk driver writes into, read (and thrown away) only while told to:
+// a driver that stops taking data, as a stopped server does.
+class FifoReader {
+public:
+    explicit FifoReader(const std::string& path)
+    {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        // A small pipe fills at once when nobody reads.
+        fcntl(fd, F_SETPIPE_SZ, 4096);
+        thread = std::thread([this] {
+            char buffer[4096];
+            while (!quit) {
+                const ssize_t got = reading ? ::read(fd, buffer, sizeof buffer) : -1;
+                if (got > 0)
+                    heard += std::count_if(reinterpret_cast<std::int16_t*>(buffer),
+                                           reinterpret_cast<std::int16_t*>(buffer + got),
+                                           [](std::int16_t s) { return s != 0; });
+                else
+                    std::this_thread::sleep_for(2ms);
+            }
+        });
+    }
+    ~FifoReader()
+    {
+        quit = true;
+        thread.join();
+        ::close(fd);
+    }
+    int fd = -1;
+    std::atomic<bool> reading{true};
+    std::atomic<bool> quit{false};
+    std::atomic<long> heard{0};  // samples that were not silence
+    std::thread thread;
+};
+
+TEST_F(AudioDeviceTest, ADriverThatStopsTakingDataIsOpenedAgainOnceItTakesDataAgain)
+{
+    QTemporaryDir folder;
+    const std::string fifo = QFile::encodeName(folder.filePath(QStringLiteral("fifo"))).toStdString();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    FifoReader reader(fifo);
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", fifo.c_str());
+    AudioDevice device(deviceFormat, 10s);
+    Constant source(1000);
+    source.left = deviceFormat.rateHz * 60;
+    device.add(source);
+    device.wake();
+    ASSERT_TRUE(device.settle(5s));
+    ASSERT_EQ(device.state(), AudioDevice::State::Running);
+
+    ::testing::internal::CaptureStderr();
+    reader.reading = false;
+    EXPECT_TRUE(reaches(device, AudioDevice::State::Failed)) << "the stalled device is taken as lost";
+    reader.reading = true;
+    EXPECT_TRUE(reaches(device, AudioDevice::State::Running));
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("went away"), std::string::npos) << told;
+    ::testing::internal::CaptureStderr();
+    EXPECT_GE(device.opens(), 2u);
+    const long heard = reader.heard;
+    for (int i = 0; i < 200 && reader.heard == heard; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_GT(reader.heard, heard) << "sounding again";
+
+    // Lost while nothing wants to sound any more (a pause, say), the device stops trying.
+    reader.reading = false;
+    EXPECT_TRUE(reaches(device, AudioDevice::State::Failed));
+    source.wants = false;
+    reader.reading = true;
+    EXPECT_TRUE(reaches(device, AudioDevice::State::Closed));
+    const unsigned opens = device.opens();
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(device.opens(), opens);
+    EXPECT_EQ(device.state(), AudioDevice::State::Closed);
+    source.wants = true;
+    device.wake();
+    EXPECT_TRUE(reaches(device, AudioDevice::State::Running));
+    ::testing::internal::GetCapturedStderr();
+    device.remove(source);
+    device.close();
+    qunsetenv("SDL_DISKAUDIOFILE");
+}
+
+TEST_F(AudioDeviceTest, ClosingTakesAtMostASecondWhenTheDriverNoLongerTakesData)
+{
+    const struct {
+        const char* name;
+        bool readerFirst;  // else nobody has the FIFO open, and SDL's open of it blocks
+    } cases[] = {{"the reader stops", true}, {"nobody reads", false}};
+    for (const auto& c : cases) {
+        QTemporaryDir folder;
+        const std::string fifo = QFile::encodeName(folder.filePath(QStringLiteral("fifo"))).toStdString();
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        std::optional<FifoReader> reader;
+        if (c.readerFirst)
+            reader.emplace(fifo);
+        qputenv("SDL_AUDIODRIVER", "disk");
+        qputenv("SDL_DISKAUDIOFILE", fifo.c_str());
+        Constant source(1000);
+        source.left = deviceFormat.rateHz * 60;
+        {
+            AudioDevice device(deviceFormat, 10s);
+            device.add(source);
+            ::testing::internal::CaptureStderr();
+            device.wake();
+            if (reader) {
+                ASSERT_TRUE(reaches(device, AudioDevice::State::Running)) << c.name;
+                reader->reading = false;
+            }
+            std::this_thread::sleep_for(300ms);
+            const auto start = std::chrono::steady_clock::now();
+            device.close();
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 1100ms) << c.name;
+            EXPECT_EQ(device.state(), AudioDevice::State::Closed);
+            device.remove(source);
+        }
+        // The thread left inside SDL comes out once the FIFO takes data again, and is joined. (Not
+        // before: reading what was captured flushes every stream, the one SDL is stuck writing too.)
+        if (!reader)
+            reader.emplace(fifo);
+        reader->reading = true;
+        bool joined = false;
+        for (int i = 0; i < 500 && !joined; ++i) {
+            joined = AudioDevice::closeAll();
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_TRUE(joined) << c.name;
+        ::testing::internal::GetCapturedStderr();
+        qunsetenv("SDL_DISKAUDIOFILE");
+    }
+}
+
+TEST_F(AudioDeviceTest, RemoveReturnsOnlyOnceTheCallbackHasLeftTheSource)
+{
+    // A source that takes its time, so that remove() comes while the callback is inside it.
+    class Slow final : public toolkit::AudioSource {
+    public:
+        bool render(std::int16_t*, int) override
+        {
+            inside = true;
+            std::this_thread::sleep_for(30ms);
+            calls += 1;
+            inside = false;
+            return true;
+        }
+        std::atomic<bool> inside{false};
+        std::atomic<int> calls{0};
+    };
+    AudioDevice device(deviceFormat, 10s);
+    Slow slow;
+    device.add(slow);
+    device.wake();
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 500 && !slow.inside; ++i)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(slow.inside);
+        device.remove(slow);
+        EXPECT_FALSE(slow.inside) << "round " << round;
+        const int calls = slow.calls;
+        std::this_thread::sleep_for(60ms);
+        EXPECT_EQ(slow.calls, calls) << "no call after remove()";
+        device.add(slow);
+        device.wake();
+    }
+    device.remove(slow);
+    device.close();
 }
 
 TEST_F(AudioDeviceTest, AVoiceCutsOffItsSoundForTheNextAndRestsAtItsEnd)
