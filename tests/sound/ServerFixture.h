@@ -1,5 +1,6 @@
 #pragma once
-// A test on the private sound server: the server is up and its monitor recording when the test starts;
+// A test on the private sound server: the server is up and its monitor recording when the test starts
+// (none is, for a test whose name starts with LateServer);
 // the test waits through pump(), which runs the window's events and keeps the longest time the window
 // thread was held, so that "the window answers" is checked wherever a test waits.
 
@@ -18,7 +19,11 @@ protected:
     void SetUp() override
     {
         FormsFixture::SetUp();
-        if (startsWithServer)
+        // A test of a late server starts with none; it is the first test of its process.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (name.rfind("LateServer", 0) == 0)
+            ASSERT_TRUE(sound::server().startBus()) << "the private session bus did not start";
+        else
             bringServerUp();
     }
 
@@ -86,7 +91,6 @@ protected:
         }
     }
 
-    bool startsWithServer = true;
     sound::Monitor monitor;
     double serverUpAt = 0;
     double longestHoldSeconds = 0;

@@ -137,6 +137,11 @@ SoundServer::Outcome SoundServer::start(const std::function<void()>& pump)
     return Outcome::Failed;
 }
 
+bool SoundServer::startBus()
+{
+    return run({SOUND_SERVER_SCRIPT, "bus", folder_}, std::chrono::seconds(10), {}) == 0;
+}
+
 bool SoundServer::stop(const std::function<void()>& pump)
 {
     return run({SOUND_SERVER_SCRIPT, "stop", folder_}, std::chrono::seconds(10), pump) == 0;

@@ -37,6 +37,8 @@ public:
     Outcome start(const std::function<void()>& pump = {});
     // Stops the server's three daemons and waits until they have gone; the bus stays.
     bool stop(const std::function<void()>& pump = {});
+    // Starts only the session bus, for a program that starts before the server.
+    bool startBus();
     // Why the last start failed: the daemons' logs.
     const std::string& why() const { return why_; }
     const std::string& folder() const { return folder_; }

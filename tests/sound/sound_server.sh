@@ -8,6 +8,7 @@
 #                               until auto_null takes streams; starting again after stop brings the
 #                               same server back on the same bus
 #   sound_server.sh stop DIR    stops the server (its three daemons); the bus stays
+#   sound_server.sh bus DIR     starts only the bus, for a program that comes before the server
 #   sound_server.sh end DIR     stops the server and the bus
 #
 # A client finds it with XDG_RUNTIME_DIR=DIR and DBUS_SESSION_BUS_ADDRESS=unix:path=DIR/bus. Status 77
@@ -19,7 +20,7 @@ set -uo pipefail
 command="${1:-}"
 dir="${2:-}"
 if [ -z "$dir" ] || [ ! -d "$dir" ]; then
-  echo "usage: $0 start|stop|end DIR (an existing folder)" >&2
+  echo "usage: $0 start|stop|bus|end DIR (an existing folder)" >&2
   exit 2
 fi
 dir=$(cd "$dir" && pwd)
@@ -71,7 +72,18 @@ ready() {  # the null sink is there and the pulse server answers
   timeout 2 pactl list short sinks 2>/dev/null | grep -q $'\tauto_null\t'
 }
 
+start_bus() {
+  if ! alive dbus; then
+    rm -f "$dir/bus"
+    launch dbus dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS"
+    for _ in $(seq 100); do [ -S "$dir/bus" ] && break; sleep 0.02; done
+  fi
+}
+
 case "$command" in
+  bus)
+    start_bus
+    ;;
   start)
     for tool in pipewire wireplumber pipewire-pulse pactl parec dbus-daemon; do
       if ! command -v "$tool" >/dev/null; then
@@ -79,11 +91,7 @@ case "$command" in
         exit 77
       fi
     done
-    if ! alive dbus; then
-      rm -f "$dir/bus"
-      launch dbus dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS"
-      for _ in $(seq 100); do [ -S "$dir/bus" ] && break; sleep 0.02; done
-    fi
+    start_bus
     alive pipewire || launch pipewire pipewire
     # wireplumber and pipewire-pulse connect to pipewire's socket, which it makes at once.
     for _ in $(seq 100); do [ -S "$dir/pipewire-0" ] && break; sleep 0.02; done
@@ -107,7 +115,7 @@ case "$command" in
     halt pipewire-pulse wireplumber pipewire dbus
     ;;
   *)
-    echo "usage: $0 start|stop|end DIR" >&2
+    echo "usage: $0 start|stop|bus|end DIR" >&2
     exit 2
     ;;
 esac

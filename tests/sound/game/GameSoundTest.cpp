@@ -88,7 +88,6 @@ TEST_F(GameOnServer, CuesSoundAgainAfterTheServerRestarts)
 // Its own process: the game's first cue is asked for before the server is there.
 TEST_F(GameOnServer, LateServerCuesSoundOnceItComes)
 {
-    takeServerDown();
     rinkulo::PlaySoundFile(cue);
     pump(3);
     ASSERT_NO_FATAL_FAILURE(bringServerUp());

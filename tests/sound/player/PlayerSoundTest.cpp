@@ -220,7 +220,6 @@ TEST_F(PlayerOnServer, ComesBackWhereItStoppedWhenTheServerRestarts)
 // Its own process: the player starts while the server is not there yet (session start-up order).
 TEST_F(PlayerOnServer, LateServerSoundsOnceItComes)
 {
-    takeServerDown();
     startPlaying(sweep);
     pump(3);
     ASSERT_NO_FATAL_FAILURE(bringServerUp());
