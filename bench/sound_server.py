@@ -17,7 +17,7 @@ Every program runs with its default audio output, as a user's does.
   onset minus the moment of the request, the device still open (0.3 s after the last cue ended) and
   after it has rested (6 s, past its close).
 - Playing: CPU (% of a core) and wake-ups a second over every thread (as bench/player_wakeups.py
-  counts them), playing a 60 s MP3.
+  counts them), playing a 60 s MP3, with the three threads that wake most.
 
 Usage: bench/sound_server.py [--runs 5] [--seconds 10] [--build build] [resume cue playing ...]
 Needs the test packages of setup.sh (pipewire, wireplumber, pipewire-pulse, pulseaudio-utils, sox,
@@ -303,6 +303,21 @@ def cue(args, server, files):
         print("  device %-8s %s (max %s)" % (case, median_ms(values), median_ms([max(found)]) if found else "-"))
 
 
+def thread_switches(pid):
+    """Context switches of each thread by its name (threads of one name added together)."""
+    switches = {}
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/comm" % (pid, task)) as f:
+                name = f.read().strip()
+            with open("/proc/%d/task/%s/status" % (pid, task)) as f:
+                count = sum(int(line.split()[1]) for line in f if "ctxt_switches" in line)
+            switches[name] = switches.get(name, 0) + count
+        except (OSError, ValueError):
+            pass
+    return switches
+
+
 def playing(args, server, files):
     print("playing a 60 s MP3, CPU %% of a core / wake-ups a second over %g s, median of %d:"
           % (args.seconds, args.runs))
@@ -310,19 +325,24 @@ def playing(args, server, files):
                ("mpv", ["mpv", "--no-config", "--no-video", "--really-quiet", files["mp3"]])]
     results = {}
     for label, argv in players:
-        cpu, wakeups = [], []
+        cpu, wakeups, by_thread = [], [], {}
         for _ in range(args.runs):
             process = subprocess.Popen(argv, env=server.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
                 time.sleep(2.5)
+                before = thread_switches(process.pid)
                 rate, percent = measure(process.pid, args.seconds)
+                for name, switches in thread_switches(process.pid).items():
+                    by_thread.setdefault(name, []).append((switches - before.get(name, 0)) / args.seconds)
                 cpu.append(percent)
                 wakeups.append(rate)
             finally:
                 process.terminate()
                 process.wait()
         results[label] = (statistics.median(cpu), statistics.median(wakeups))
-        print("%-10s %6.2f %% %8.1f a second" % ((label,) + results[label]))
+        busiest = sorted(((statistics.median(v), k) for k, v in by_thread.items()), reverse=True)[:3]
+        print("%-10s %6.2f %% %8.1f a second   (%s)" % ((label,) + results[label] + (
+            ", ".join("%s %.0f" % (name, rate) for rate, name in busiest),)))
     print("tunebox / mpv CPU: %.2fx (goal at most 0.5x; wake-ups at most 100 a second)"
           % (results["tunebox"][0] / results["mpv"][0]))
 
