@@ -41,17 +41,20 @@ TEST(NoSoundServer, EachProgramSaysSoInOneLineOfItsOwn)
         ASSERT_TRUE(running.back()->waitForStarted(10'000)) << program.name;
     }
     EXPECT_FALSE(running[0]->waitForFinished(4000)) << "tunebox ended by itself";
+    std::vector<QString> said;
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        QProcess& process = *running[i];
+        EXPECT_EQ(process.state(), QProcess::Running) << programs[i].name << " ended by itself";
+        process.terminate();
+        EXPECT_TRUE(process.waitForFinished(5000)) << programs[i].name << " did not end within 5 s of SIGTERM";
+        said.push_back(QString::fromLocal8Bit(process.readAllStandardError()));
+    }
     for (std::size_t i = 0; i < running.size(); ++i) {
         SCOPED_TRACE(programs[i].name);
-        QProcess& process = *running[i];
-        EXPECT_EQ(process.state(), QProcess::Running) << "ended by itself";
-        process.terminate();
-        ASSERT_TRUE(process.waitForFinished(5000)) << "did not end within 5 s of SIGTERM";
-        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
-        QStringList lines = err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList lines = said[i].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         // Qt's offscreen platform speaks of window masks, which have nothing to do with sound.
         lines.removeIf([](const QString& line) { return line.contains(QLatin1String("window masks")); });
-        ASSERT_EQ(lines.size(), 1) << "expected one line about the sound; stderr was:\n" << err.toStdString();
+        ASSERT_EQ(lines.size(), 1) << "expected one line about the sound; stderr was:\n" << said[i].toStdString();
         EXPECT_TRUE(lines[0].contains(QLatin1String("audio")) || lines[0].contains(QLatin1String("sound")))
             << lines[0].toStdString();
     }
