@@ -78,6 +78,7 @@ TEST_F(GameOnServer, CuesSoundAgainAfterTheServerRestarts)
         EXPECT_TRUE(after) << "cue " << i + 1 << " asked for " << sound::now() - serverUpAt
                            << " s after the server's return was not heard within 2 s";
         if (after) {
+            RecordProperty("cue_" + std::to_string(i + 1) + "_after_request_ms", int(std::lround(1000 * *after)));
             EXPECT_LT(*after, 1.0) << "cue " << i + 1 << " heard " << *after << " s after its request";
         }
         pump(1.2);
@@ -97,6 +98,7 @@ TEST_F(GameOnServer, LateServerCuesSoundOnceItComes)
     const auto heard = awaitSound(asked, 3);
     ASSERT_TRUE(heard) << "a cue asked for 0.5 s after the server came was not heard within 3 s\n"
                        << monitor.recording().describe(serverUpAt, sound::now(), serverUpAt);
+    RecordProperty("cue_after_request_ms", int(std::lround(1000 * (*heard - asked))));
     EXPECT_LT(*heard - serverUpAt, 2.0) << "the cue was heard " << *heard - serverUpAt << " s after the server came";
     EXPECT_LT(longestHoldSeconds, 0.25) << "the window thread was held for " << longestHoldSeconds << " s";
 }

@@ -206,10 +206,12 @@ TEST_F(PlayerOnServer, ComesBackWhereItStoppedWhenTheServerRestarts)
     ASSERT_TRUE(back) << "no sound within 3 s of the server's return (" << stopping - *start
                       << " s of sound before it stopped)\n"
                       << monitor.recording().describe(serverUpAt, sound::now(), serverUpAt);
+    RecordProperty("sound_back_ms", int(std::lround(1000 * (*back - serverUpAt))));
     EXPECT_LT(*back - serverUpAt, 1.0) << "sound came back " << *back - serverUpAt << " s after the server";
     pump(0.5);
     const sound::Recording after = monitor.recording();
     const double resumedAtSeconds = sweepSecondsAt(after.frequencyHz(0, *back + 0.05, *back + 0.3)) - 0.175;
+    RecordProperty("skipped_ms", int(std::lround(1000 * (resumedAtSeconds - stoppedAtSeconds))));
     EXPECT_NEAR(resumedAtSeconds, stoppedAtSeconds, 0.5)
         << "stopped at " << stoppedAtSeconds << " s into the file, came back at " << resumedAtSeconds << " s";
     EXPECT_EQ(status().toStdString(), "Playing") << "sound is back, the desktop is not told so";
@@ -226,6 +228,7 @@ TEST_F(PlayerOnServer, LateServerSoundsOnceItComes)
     const auto heard = awaitSound(serverUpAt, 4);
     ASSERT_TRUE(heard) << "no sound within 4 s of the server's arrival, 3 s after the player started\n"
                        << monitor.recording().describe(serverUpAt, sound::now(), serverUpAt);
+    RecordProperty("sound_after_server_ms", int(std::lround(1000 * (*heard - serverUpAt))));
     EXPECT_LT(*heard - serverUpAt, 2.0) << "sound came " << *heard - serverUpAt << " s after the server";
     pump(0.3);
     EXPECT_EQ(status().toStdString(), "Playing");
