@@ -78,6 +78,20 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
+    // Waits until the last `quietSeconds` heard were silent, for at most `seconds`; whether they were.
+    bool awaitQuiet(double quietSeconds, double seconds)
+    {
+        const double until = sound::now() + seconds;
+        for (;;) {
+            const double at = sound::now();
+            if (at - quietSeconds >= serverUpAt && !monitor.recording().onset(at - quietSeconds, at))
+                return true;
+            if (at >= until)
+                return false;
+            pump(0.03);
+        }
+    }
+
     // The first sound after `from` heard within `seconds`, waiting as long as needed.
     std::optional<double> awaitSound(double from, double seconds)
     {

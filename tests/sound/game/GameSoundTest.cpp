@@ -72,7 +72,10 @@ TEST_F(GameOnServer, CuesSoundAgainAfterTheServerRestarts)
     rinkulo::PlaySoundFile(cue);  // while it is gone: nothing to hear, nothing to hang
     pump(1.5);
     ASSERT_NO_FATAL_FAILURE(bringServerUp());
+    // Whatever sounds once it is back (the cue asked for while it was gone may) ends first, so that
+    // each cue below is heard from its own start.
     pump(0.5);
+    ASSERT_TRUE(awaitQuiet(0.3, 3)) << "sound went on for 3 s after the server's return";
     for (int i = 0; i < 2; ++i) {
         const auto after = cueHeardAfter(2);
         EXPECT_TRUE(after) << "cue " << i + 1 << " asked for " << sound::now() - serverUpAt
@@ -93,13 +96,16 @@ TEST_F(GameOnServer, LateServerCuesSoundOnceItComes)
     pump(3);
     ASSERT_NO_FATAL_FAILURE(bringServerUp());
     pump(0.5);
+    ASSERT_TRUE(awaitQuiet(0.3, 3)) << "sound went on for 3 s after the server came";
     const double asked = sound::now();
     rinkulo::PlaySoundFile(cue);
     const auto heard = awaitSound(asked, 3);
-    ASSERT_TRUE(heard) << "a cue asked for 0.5 s after the server came was not heard within 3 s\n"
+    ASSERT_TRUE(heard) << "a cue asked for " << asked - serverUpAt
+                       << " s after the server came was not heard within 3 s\n"
                        << monitor.recording().describe(serverUpAt, sound::now(), serverUpAt);
     RecordProperty("cue_after_request_ms", int(std::lround(1000 * (*heard - asked))));
-    EXPECT_LT(*heard - serverUpAt, 2.0) << "the cue was heard " << *heard - serverUpAt << " s after the server came";
+    EXPECT_LT(*heard - asked, 1.0) << "the cue was heard " << *heard - asked << " s after its request, "
+                                   << *heard - serverUpAt << " s after the server came";
     EXPECT_LT(longestHoldSeconds, 0.25) << "the window thread was held for " << longestHoldSeconds << " s";
 }
 
