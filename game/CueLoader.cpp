@@ -1,6 +1,8 @@
-// The cue loader. Its state is shared with the loader thread, which is never joined: closing the game
-// must not wait for a file being read, so the thread keeps the state alive until it is done with it.
-// Cues are kept by their path folded to one case with '/' separators.
+// The cue loader. Each cue loads on a thread of its own the first time it is asked for, so that a file
+// that hangs (on a network that stopped answering) holds up no other cue. The loader's state is shared
+// with those threads; the window thread joins each once it has finished, and closing joins them all,
+// waiting a second at most for one that hangs. Cues are kept by their path folded to one case with '/'
+// separators.
 #include "game/CueLoader.h"
 
 #include "game/Module1.h"
@@ -9,13 +11,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <SDL.h>
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace rinkulo {
 namespace {
@@ -28,6 +33,9 @@ constexpr std::chrono::seconds idleLinger{2};
 // read or converted.
 constexpr std::size_t maxCueBytes = 4 << 20;
 constexpr int maxCueSeconds = 60;
+// How long closing waits for a cue still loading: a hung read may last minutes, and the game's exit
+// must not.
+constexpr std::chrono::seconds closeWait{1};
 
 struct Cue {
     std::string file;        // "" for a missing cue
@@ -54,6 +62,8 @@ std::unique_ptr<Cue> loadCue(const std::string& path, const QStringList& folders
 {
     auto cue = std::make_unique<Cue>();
     cue->file = resolveCuePath(path, folders);
+    if (cues::cueLoadSeam && !cue->file.empty())
+        cues::cueLoadSeam(cue->file);
     std::string why;
     if (!cue->file.empty())
         cue->sound = toolkit::loadWav(cue->file, cueFormat, maxCueBytes, maxCueSeconds, why);
@@ -71,7 +81,19 @@ public:
         device.add(beepVoice);
     }
 
-    // Starts the loader thread, unless it runs or is held.
+    ~Loader()
+    {
+        // Each has finished, or was left to end with the process, or is this thread, the last to let the
+        // loader go.
+        for (Load& load : loads) {
+            if (load.thread.get_id() == std::this_thread::get_id())
+                load.thread.detach();
+            else if (load.thread.joinable())
+                load.thread.join();
+        }
+    }
+
+    // Lets requests load, unless they are held.
     void start()
     {
         if (started || held)
@@ -79,17 +101,64 @@ public:
         started = true;
         if (!folders)
             folders = cueSearchFolders();
-        std::thread([self = shared_from_this(), mine = generation] { self->run(mine); }).detach();
+        if (pending)
+            load(*pending);
         if (beepPending)
             beep();
     }
 
-    // Lets the loader thread go (it stops once it has finished what it is doing).
-    void stop()
+    // Starts loading a cue, unless it is loading already.
+    void load(const Request& asked)
+    {
+        if (!inFlight.insert(asked.key).second)
+            return;
+        Load& entry = loads.emplace_back();
+        ++loading;
+        entry.thread = std::thread([self = shared_from_this(), &entry, asked, from = *folders, mine = generation] {
+            self->run(entry, asked, from, mine);
+        });
+    }
+
+    // Joins the threads that have finished, and forgets those left to end with the process once they
+    // have. Their last act under the mutex was to say so, so none waits.
+    void reap()
+    {
+        for (auto it = loads.begin(); it != loads.end();) {
+            if (!it->done) {
+                ++it;
+                continue;
+            }
+            if (it->thread.joinable())
+                it->thread.join();
+            it = loads.erase(it);
+        }
+    }
+
+    // From here on no load under way plays or keeps what it loads.
+    void forgetLoads()
     {
         ++generation;
-        started = false;
-        changed.notify_all();
+        inFlight.clear();
+    }
+
+    // Joins every thread within closeWait; one still reading then is left to end with the process, and
+    // its entry stays until it has said it is done.
+    void joinAll(std::unique_lock<std::mutex>& lock)
+    {
+        changed.wait_for(lock, closeWait, [this] {
+            return std::all_of(loads.begin(), loads.end(),
+                               [](const Load& load) { return load.done || !load.thread.joinable(); });
+        });
+        reap();
+        bool leaving = false;
+        for (Load& load : loads) {
+            if (load.thread.joinable()) {
+                load.thread.detach();  // it holds the loader, and what it loads is forgotten
+                leaving = true;
+            }
+        }
+        if (leaving)
+            std::fprintf(stderr, "rinkulo: a cue file does not answer; the game closes without it\n");
     }
 
     void play(const Cue& cue)
@@ -107,7 +176,21 @@ public:
         device.wake();
     }
 
+    struct Load {
+        std::thread thread;
+        bool done = false;
+    };
+
+    // The sounds, then the voices that play them, then the device whose callback reads the voices: the
+    // device is destroyed first, and closes before anything it reads goes.
+    const toolkit::Samples defaultSound = toolkit::makeTone(cueFormat, {{880, 90}, {660, 140}}, 0.4);
+    const toolkit::Samples beepSound = toolkit::makeTone(cueFormat, {{1200, 45}}, 0.3);
+    std::unordered_map<std::string, std::unique_ptr<Cue>> cues;
+    std::vector<std::unique_ptr<Cue>> forgotten;  // a voice may still be playing them
+    toolkit::Voice cueVoice{cueFormat.channels};
+    toolkit::Voice beepVoice{cueFormat.channels};
     toolkit::AudioDevice device{cueFormat, idleLinger};
+
     std::mutex mutex;
     std::condition_variable changed;
     bool started = false;
@@ -115,51 +198,38 @@ public:
     std::optional<Request> pending;  // the newest request not loaded yet
     bool beepPending = false;
     std::optional<QStringList> folders;
-    std::unordered_map<std::string, std::unique_ptr<Cue>> cues;
-    std::vector<std::unique_ptr<Cue>> forgotten;  // a voice may still be playing them
-    int loading = 0;  // loads under way (a thread of an older generation may still finish one)
+    std::list<Load> loads;                     // the threads not joined yet, and those left to end that have not
+    std::unordered_set<std::string> inFlight;  // the keys loading for this generation
+    int loading = 0;                           // loads under way (of an older generation too)
     cues::Figures figures{};
     std::string lastStarted;
 
 private:
-    void run(unsigned mine)
+    void run(Load& entry, const Request& asked, const QStringList& from, unsigned mine)
     {
-        std::unique_lock lock(mutex);
-        while (generation == mine) {
-            if (!pending) {
-                changed.notify_all();
-                changed.wait(lock);
-                continue;
-            }
-            const Request asked = *pending;
-            const QStringList from = *folders;
-            ++loading;
-            lock.unlock();
-            std::unique_ptr<Cue> cue = loadCue(asked.path, from);
-            lock.lock();
+        std::unique_ptr<Cue> cue = loadCue(asked.path, from);
+        {
+            const std::lock_guard lock(mutex);
             --loading;
-            if (generation != mine)
-                break;
-            ++figures.loads;
-            figures.bytes += cue->sound.size() * sizeof(std::int16_t);
-            const Cue& loaded = *(cues[asked.key] = std::move(cue));
-            // Kept even when a newer request took its place meanwhile: it was asked for, so likely again.
-            if (pending && pending->key == asked.key) {
-                pending.reset();
-                play(loaded);
+            if (generation == mine) {
+                inFlight.erase(asked.key);
+                ++figures.loads;
+                figures.bytes += cue->sound.size() * sizeof(std::int16_t);
+                const Cue& loaded = *(cues[asked.key] = std::move(cue));
+                // Kept even when a newer request took its place meanwhile: it was asked for, so likely again.
+                if (pending && pending->key == asked.key) {
+                    pending.reset();
+                    play(loaded);
+                }
             }
+            entry.done = true;
+            changed.notify_all();
         }
-        changed.notify_all();
-        lock.unlock();
         // SDL keeps its error text in memory of each thread that calls it; this thread is not SDL's own.
         SDL_TLSCleanup();
     }
 
-    unsigned generation = 0;  // a loader thread of an older generation stops
-    toolkit::Voice cueVoice{cueFormat.channels};
-    toolkit::Voice beepVoice{cueFormat.channels};
-    const toolkit::Samples defaultSound = toolkit::makeTone(cueFormat, {{880, 90}, {660, 140}}, 0.4);
-    const toolkit::Samples beepSound = toolkit::makeTone(cueFormat, {{1200, 45}}, 0.3);
+    unsigned generation = 0;  // a load of an older generation forgets what it loaded
 };
 
 Loader& loader()
@@ -205,6 +275,7 @@ void play(const std::string& request)
     Loader& l = loader();
     const std::lock_guard lock(l.mutex);
     l.start();
+    l.reap();
     const Request asked{request, keyOf(request)};
     if (const auto it = l.cues.find(asked.key); l.started && it != l.cues.end()) {
         l.pending.reset();
@@ -213,7 +284,8 @@ void play(const std::string& request)
     }
     // A newer request replaces one still waiting, as it would cut it off once playing.
     l.pending = asked;
-    l.changed.notify_all();
+    if (l.started)
+        l.load(asked);
 }
 
 void playBeep()
@@ -230,13 +302,15 @@ void playBeep()
 void close()
 {
     Loader& l = loader();
-    {
-        const std::lock_guard lock(l.mutex);
-        l.stop();
-        l.pending.reset();
-        l.beepPending = false;
-    }
+    std::unique_lock lock(l.mutex);
+    l.forgetLoads();
+    l.started = false;
+    l.pending.reset();
+    l.beepPending = false;
+    lock.unlock();
     l.device.close();
+    lock.lock();
+    l.joinAll(lock);
 }
 
 void useFolders(const QStringList& folders)
@@ -248,11 +322,10 @@ void useFolders(const QStringList& folders)
         l.forgotten.push_back(std::move(cue));
     l.cues.clear();
     l.figures.bytes = 0;
-    if (l.started) {
-        // The thread loading for the old folders lets go; a new one loads for these.
-        l.stop();
-        l.start();
-    }
+    // What loads for the old folders is forgotten; a request still waiting loads anew from these.
+    l.forgetLoads();
+    if (l.started && l.pending)
+        l.load(*l.pending);
 }
 
 toolkit::AudioDevice& device()
@@ -268,6 +341,7 @@ bool waitUntilSettled(std::chrono::milliseconds timeout)
     std::unique_lock lock(l.mutex);
     if (!l.changed.wait_until(lock, until, [&l] { return !l.pending && l.loading == 0; }))
         return false;
+    l.reap();
     lock.unlock();
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     return l.device.settle(std::max(left, std::chrono::milliseconds(0)));

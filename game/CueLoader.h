@@ -1,7 +1,7 @@
 #pragma once
-// The machinery behind the cue routine: a loader thread resolves each cue the first time it is asked
-// for, checks its file and loads it, and keeps it; two voices on the game's audio device play the cues
-// and the wall beep. The window thread never waits for the disk or the device.
+// The machinery behind the cue routine: a loading thread resolves each cue the first time it is asked
+// for, checks its file and loads it, and the loader keeps it; two voices on the game's audio device play
+// the cues and the wall beep. The window thread never waits for the disk or the device.
 
 #include "toolkit/AudioDevice.h"
 
@@ -18,14 +18,15 @@ QStringList cueSearchFolders();
 
 namespace cues {
 
-// Starts the loader thread; the first request starts it too.
+// Lets requests load; the first request does too.
 void start();
 
-// Until start(), requests wait without starting the loader thread (the newest cue and a beep are kept
-// and played once it has started). The game holds them while its window is first built and painted.
+// Until start(), requests wait without starting a loading thread (the newest cue and a beep are kept
+// and played once the loader has started). The game holds them while its window is first built and
+// painted.
 void holdUntilStarted();
 
-// True once the loader thread has been started.
+// True once the loader has been started.
 bool started();
 
 // Plays a cue on the cue voice, cutting off the one sounding: at once if it is loaded, else as soon as
@@ -35,12 +36,17 @@ void play(const std::string& request);
 // Plays the wall beep on its own voice. Window thread only.
 void playBeep();
 
-// Closes the audio device and lets the loader go; never waits for a file being read.
+// Closes the audio device and ends every loading thread. A thread still reading a second later (a file
+// that hangs) is left to end with the process, told nothing more, and the game says so on stderr.
 void close();
 
 // From now on cue paths are resolved against `folders`, and every cue is loaded anew. By default they
 // are cueSearchFolders() as they are when the loader first starts. For tests.
 void useFolders(const QStringList& folders);
+
+// A test may hold the loading of a cue here, after its path has been resolved, as a file on a network
+// that stopped answering would. The game leaves it undefined, and the loader then calls nothing.
+[[gnu::weak, gnu::visibility("hidden")]] void cueLoadSeam(const std::string& file);
 
 // The game's audio device.
 toolkit::AudioDevice& device();

@@ -22,7 +22,7 @@ void beep();
 // to case; "" when no such file exists.
 std::string resolveCuePath(const std::string& fileName, const QStringList& folders);
 
-// Starts the loader thread, so that no request waits for the disk or the device. The first request
+// Starts the cue loader, so that no request waits for the disk or the device. The first request
 // starts it too; the game calls it once its window has been painted.
 void loadCues();
 

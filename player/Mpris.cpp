@@ -2,17 +2,14 @@
 // the bus reads is asked of the window and the media component as the handlers ask it.
 #include "player/Mpris.h"
 
+#include "player/CoverCache.h"
 #include "player/MediaPlayer.h"
 #include "player/Mp3.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <QTextStream>
 #include <QUrl>
 #include <QtGlobal>
@@ -34,6 +31,31 @@ constexpr int volumeBarMax = 2500;
 // A position further than this from where the clock says it should be has been moved: a seek from
 // the window or a repeat from the start. Less would mistake a busy machine's late tick for a seek.
 constexpr qlonglong jumpUs = 1'000'000;
+
+// A tag's text as it goes on the bus: at most this many bytes of UTF-8, cut between characters, and
+// without control characters but tab. A tag may be any size; a desktop shows a line of it.
+constexpr qsizetype busTextBytes = 4096;
+
+QString busText(const QString& text)
+{
+    QString shown;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype start = i;
+        char32_t c = text[i++].unicode();
+        if (QChar::isHighSurrogate(c) && i < text.size() && text[i].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text[i++].unicode());
+        if (c != U'\t' && QChar::category(c) == QChar::Other_Control)
+            continue;
+        // A lone surrogate goes out as U+FFFD, three bytes.
+        const int width = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        if (bytes + width > busTextBytes)
+            break;
+        bytes += width;
+        shown.append(QStringView(text).sliced(start, i - start));
+    }
+    return shown;
+}
 
 qlonglong toMicroseconds(double seconds)
 {
@@ -87,10 +109,14 @@ Mpris::Mpris(Mp3& window, MediaPlayer& component) : QObject(&window), window_(wi
     setObjectName(QStringLiteral("mpris"));
     new RootAdaptor(*this);
     player = new PlayerAdaptor(*this);
+    covers = new CoverCache(this);
+    connect(covers, &CoverCache::stored, this, &Mpris::coverStored);
+    prepareTrack();
     seen = seenNow();
     sinceSeen.start();
     // A call from the bus tells the bus itself once it has run, with the seek it made.
     const auto changed = [this] {
+        prepareTrack();
         if (!calledFromDBus())
             notify();
     };
@@ -165,63 +191,59 @@ QDBusObjectPath Mpris::trackId() const
 
 QVariantMap Mpris::metadata() const
 {
-    const QString file = component_.fileName();
-    if (file.isEmpty())
+    if (track.file.isEmpty())
         return {};
-    const SongTags& tags = component_.tags();
     QVariantMap data{
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId())},
         {QStringLiteral("mpris:length"), QVariant::fromValue(toMicroseconds(component_.duration().value_or(0.0)))},
-        {QStringLiteral("xesam:title"), tags.title.isEmpty() ? QFileInfo(file).completeBaseName() : tags.title},
-        {QStringLiteral("xesam:url"), QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)},
+        {QStringLiteral("xesam:title"), track.title},
+        {QStringLiteral("xesam:url"), QUrl::fromLocalFile(track.file).toString(QUrl::FullyEncoded)},
     };
-    if (!tags.artist.isEmpty())
-        data.insert(QStringLiteral("xesam:artist"), QStringList{tags.artist});
-    if (!tags.album.isEmpty())
-        data.insert(QStringLiteral("xesam:album"), tags.album);
-    if (!tags.genre.isEmpty())
-        data.insert(QStringLiteral("xesam:genre"), QStringList{tags.genre});
-    if (tags.trackNumber > 0)
-        data.insert(QStringLiteral("xesam:trackNumber"), tags.trackNumber);
-    if (const QString art = coverUrl(); !art.isEmpty())
-        data.insert(QStringLiteral("mpris:artUrl"), art);
+    if (!track.artist.isEmpty())
+        data.insert(QStringLiteral("xesam:artist"), QStringList{track.artist});
+    if (!track.album.isEmpty())
+        data.insert(QStringLiteral("xesam:album"), track.album);
+    if (!track.genre.isEmpty())
+        data.insert(QStringLiteral("xesam:genre"), QStringList{track.genre});
+    if (track.tags.trackNumber > 0)
+        data.insert(QStringLiteral("xesam:trackNumber"), track.tags.trackNumber);
+    if (!track.coverUrl.isEmpty())
+        data.insert(QStringLiteral("mpris:artUrl"), track.coverUrl);
     return data;
 }
 
-// The picture goes to the user's cache under a name made from its own bytes, so the same picture is
-// written once and nothing in a tag chooses the path. Only PNG and JPEG, known by their first bytes,
-// are written: those are what the desktop shows.
-QString Mpris::coverUrl() const
+// The tags held are the component's own, shared: new tags are new strings, so a look at whether the
+// two share their data tells a new file's tags from the same ones, however long they are.
+void Mpris::prepareTrack()
 {
     const QString file = component_.fileName();
-    if (file == coverFile)
-        return coverUrlValue;
-    coverFile = file;
-    coverUrlValue.clear();
-    const QByteArray& picture = component_.tags().picture;
-    const char* suffix = picture.startsWith("\x89PNG\r\n\x1a\n") ? ".png"
-        : picture.startsWith("\xFF\xD8\xFF")                     ? ".jpg"
-                                                                 : nullptr;
-    if (!suffix)
-        return {};
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/tunebox/covers");
-    if (folder.startsWith(QLatin1Char('/')) && QDir().mkpath(folder)) {
-        const QString path = folder + QLatin1Char('/')
-            + QString::fromLatin1(QCryptographicHash::hash(picture, QCryptographicHash::Sha256).toHex())
-            + QLatin1String(suffix);
-        const QFileInfo existing(path);
-        bool written = existing.isFile() && !existing.isSymLink() && existing.size() == picture.size();
-        if (!written) {
-            // Written beside and renamed into place: a reader never sees half a picture, and a link left
-            // at the path is replaced, not followed.
-            QSaveFile out(path);
-            written = out.open(QIODevice::WriteOnly) && out.write(picture) == picture.size() && out.commit();
-        }
-        if (written)
-            coverUrlValue = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
-    }
-    return coverUrlValue;
+    const SongTags& tags = component_.tags();
+    const bool same = file == track.file && tags.title.isSharedWith(track.tags.title)
+        && tags.artist.isSharedWith(track.tags.artist) && tags.album.isSharedWith(track.tags.album)
+        && tags.genre.isSharedWith(track.tags.genre) && tags.picture.isSharedWith(track.tags.picture)
+        && tags.trackNumber == track.tags.trackNumber;
+    if (same)
+        return;
+    const bool samePicture = !track.file.isEmpty() && tags.picture.isSharedWith(track.tags.picture);
+    track.file = file;
+    track.tags = tags;
+    track.title = busText(tags.title.isEmpty() ? QFileInfo(file).completeBaseName() : tags.title);
+    track.artist = busText(tags.artist);
+    track.album = busText(tags.album);
+    track.genre = busText(tags.genre);
+    // The cover is written off the window thread; the bus hears of it once it is there.
+    if (samePicture)
+        return;
+    track.coverUrl.clear();
+    track.coverRequest = file.isEmpty() || tags.picture.isEmpty() ? 0 : covers->request(tags.picture);
+}
+
+void Mpris::coverStored(quint64 request, const QString& url)
+{
+    if (request != track.coverRequest || url == track.coverUrl)
+        return;
+    track.coverUrl = url;
+    emitPropertiesChanged({{QStringLiteral("Metadata"), metadata()}});
 }
 
 // Telling the bus.
@@ -238,6 +260,7 @@ Mpris::Seen Mpris::seenNow() const
 
 void Mpris::notify(std::optional<qlonglong> seekedUs)
 {
+    prepareTrack();
     const Seen now = seenNow();
     if (now.file != seen.file)
         ++trackNumber;

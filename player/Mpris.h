@@ -3,6 +3,8 @@
 // and controls reach the window through the two MPRIS 2 interfaces, and every call runs the handler
 // of the matching control, so the window always shows what the desktop asked for.
 
+#include "player/MediaPlayer.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusContext>
 #include <QDBusObjectPath>
@@ -16,7 +18,7 @@
 namespace tunebox {
 
 class Mp3;
-class MediaPlayer;
+class CoverCache;
 
 // The object behind /org/mpris/MediaPlayer2, a child of the window; its adaptors are the interfaces.
 // It tells the bus what has changed whenever the component or the repeat mode changes. Its D-Bus context
@@ -65,13 +67,23 @@ private:
     };
     Seen seenNow() const;
 
-    // The loaded file's picture as a file the desktop can show, written on first use.
-    QString coverUrl() const;
+    // What the bus shows of the loaded file, made on the window thread when the file or its tags
+    // change, so that what the bus reads is only looked up: the texts of the tags as a desktop shows
+    // them, and the cover's URL once the covers cache has it.
+    struct Track {
+        QString file;
+        SongTags tags;  // shares the component's, to see when they are new
+        QString title, artist, album, genre;
+        quint64 coverRequest = 0;
+        QString coverUrl;
+    };
+    void prepareTrack();
+    void coverStored(quint64 request, const QString& url);
 
     Mp3& window_;
     MediaPlayer& component_;
-    mutable QString coverFile;  // the file whose picture coverUrlValue is
-    mutable QString coverUrlValue;
+    CoverCache* covers = nullptr;
+    Track track;
     QString busName_;
     Seen seen;
     QElapsedTimer sinceSeen;

@@ -1,12 +1,15 @@
-// The loaded Track, its play requests to the device, and volume and balance applied as the callback
-// copies the Track's frames out.
+// The loaded Track, its play requests to the device, volume and balance applied as the callback copies
+// the Track's frames out, and the reaper that frees the tracks replaced.
 #include "player/PlaybackEngine.h"
 
 #include "player/Track.h"
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <vector>
 
 namespace tunebox {
 namespace {
@@ -15,11 +18,61 @@ namespace {
 constexpr toolkit::DeviceFormat musicFormat{44100, 2, 1024};
 // A pause this long closes the device; play opens it again in about as long as one buffer takes.
 constexpr std::chrono::seconds pauseLinger{2};
+// How long the engine's end waits for the tracks it frees: a file on a network that stopped answering
+// may hold a read up for minutes, and closing the player must not.
+constexpr std::chrono::seconds closeWait{1};
 
 }  // namespace
 
+// The tracks replaced, and the count of callbacks inside render(). A track is freed once its threads
+// have ended, each track on its own (one whose read hangs holds up no other), and only once the count
+// has been seen at zero after it left current_: a callback that comes later reads the new one.
+struct PlaybackEngine::Reaper {
+    std::atomic<int> rendering{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::unique_ptr<Track>> tracks;  // told to leave
+    bool quit = false;
+    bool done = false;
+
+    // A thread of a track has ended (on that thread).
+    void threadEnded()
+    {
+        // Taken, so that the notification cannot fall between the reaper's look and its wait.
+        {
+            const std::lock_guard lock(mutex);
+        }
+        changed.notify_all();
+    }
+
+    void run()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            const auto ended = std::find_if(tracks.begin(), tracks.end(),
+                                            [](const std::unique_ptr<Track>& track) { return track->threadsEnded(); });
+            if (ended == tracks.end()) {
+                if (quit && tracks.empty())
+                    break;
+                changed.wait(lock);
+                continue;
+            }
+            std::unique_ptr<Track> track = std::move(*ended);
+            tracks.erase(ended);
+            lock.unlock();
+            // A callback takes a fraction of a millisecond; this sleeps only while one is inside.
+            while (rendering.load() != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            track.reset();
+            lock.lock();
+        }
+        done = true;
+        changed.notify_all();
+    }
+};
+
 PlaybackEngine::PlaybackEngine(std::function<void()> changed)
-    : changed_(std::move(changed)), device_(musicFormat, pauseLinger)
+    : changed_(std::move(changed)), reaper_(std::make_shared<Reaper>()), device_(musicFormat, pauseLinger)
 {
     device_.add(*this);
 }
@@ -27,22 +80,44 @@ PlaybackEngine::PlaybackEngine(std::function<void()> changed)
 PlaybackEngine::~PlaybackEngine()
 {
     device_.close();
+    current_.store(nullptr);
+    retire(std::move(track_));
+    if (!reaperThread_.joinable())
+        return;
+    std::unique_lock lock(reaper_->mutex);
+    reaper_->quit = true;
+    reaper_->changed.notify_all();
+    if (reaper_->changed.wait_for(lock, closeWait, [this] { return reaper_->done; })) {
+        lock.unlock();
+        reaperThread_.join();
+        return;
+    }
+    // The reaper keeps what it shares alive, and the tracks it holds have been silenced: once the read
+    // returns, if it ever does before the process ends, it frees them and ends.
+    std::fprintf(stderr, "tunebox: a file being read does not answer; the player closes without it\n");
+    reaperThread_.detach();
+}
+
+void PlaybackEngine::retire(std::unique_ptr<Track> track)
+{
+    if (!track)
+        return;
+    // The player may be gone before the track is.
+    track->leave();
+    const std::lock_guard lock(reaper_->mutex);
+    reaper_->tracks.push_back(std::move(track));
+    if (!reaperThread_.joinable())
+        reaperThread_ = std::thread([reaper = reaper_] { reaper->run(); });
+    reaper_->changed.notify_all();
 }
 
 void PlaybackEngine::load(std::unique_ptr<AudioDecoder> decoder)
 {
-    auto track = std::make_unique<Track>(std::move(decoder), format(), changed_);
-    {
-        const std::lock_guard lock(trackMutex_);
-        std::swap(track_, track);
-    }
-    // The old track leaves once the callback no longer reaches it, on a thread of its own: its worker may
-    // be in the middle of a read or a seek of a long file, which the window thread does not wait for.
-    // Its count tells no one from here on, since the player may be gone before the track is.
-    if (track) {
-        track->stopCounting();
-        std::thread([old = std::move(track)] {}).detach();
-    }
+    auto track = std::make_unique<Track>(std::move(decoder), format(), changed_,
+                                         [reaper = reaper_.get()] { reaper->threadEnded(); });
+    current_.store(track.get());
+    std::swap(track_, track);
+    retire(std::move(track));
 }
 
 PlayState PlaybackEngine::state() const
@@ -125,14 +200,14 @@ void PlaybackEngine::setGains(float left, float right)
 
 bool PlaybackEngine::render(std::int16_t* out, int frames)
 {
-    const std::lock_guard lock(trackMutex_);
-    if (!track_)
-        return false;
-    const bool wasPlaying = track_->state() == PlayState::Playing;
-    const bool playing = track_->mix(out, frames);
-    applyGains(out, frames);
-    if (wasPlaying && !playing && track_->atEnd() && changed_)
-        changed_();
+    // Counted in before the track is read, so that the reaper, seeing no callback inside, knows that
+    // the next one reads the track that replaced the one it frees.
+    reaper_->rendering.fetch_add(1);
+    Track* track = current_.load();
+    const bool playing = track && track->mix(out, frames);
+    if (track)
+        applyGains(out, frames);
+    reaper_->rendering.fetch_sub(1);
     return playing;
 }
 

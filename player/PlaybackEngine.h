@@ -1,10 +1,13 @@
 #pragma once
 // The playing half of the media component. The window thread opens a file and hands its decoder to
-// the engine; a worker thread decodes ahead into a small ring, converting to the device's format as it
-// goes; the engine is a source of the player's audio device, whose callback copies from the ring and
-// counts the device frames it plays, so the position is exact to one frame. The window thread and the
-// audio callback share only atomics, and the window thread never decodes, seeks a decoder, waits for
-// the worker or opens the device. While nothing plays the device pauses and then closes.
+// the engine, which makes it a Track: a worker thread decodes ahead into a small ring, converting to
+// the device's format as it goes. The engine is a source of the player's audio device, whose callback
+// copies from the ring and counts the device frames it plays, so the position is exact to one frame.
+// The window thread owns the loaded track and is the only one to call the engine, but for render();
+// the callback reaches the track through an atomic pointer and shares nothing else with the window
+// thread but atomics. A track that is replaced goes to a thread of the engine's own, the reaper, which
+// frees it once the callback can no longer reach it, so the window thread never waits for a worker's
+// read or seek. While nothing plays the device pauses and then closes, and no thread of the engine wakes.
 
 #include "player/AudioDecoder.h"
 #include "toolkit/AudioDevice.h"
@@ -13,7 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <thread>
 
 namespace tunebox {
 
@@ -23,9 +26,11 @@ class Track;
 
 class PlaybackEngine final : public toolkit::AudioSource {
 public:
-    // `changed` is called, from any thread, when the state changes by itself: the file played out, or
-    // its exact length was counted.
+    // `changed` is called, from a thread of the track's (never the audio callback's), when the state
+    // changes by itself: the file played out, or its exact length was counted.
     explicit PlaybackEngine(std::function<void()> changed = {});
+    // Waits a second at most for the tracks' threads to end; one that a hung read holds up is left to end
+    // with the process, told nothing more, and the engine says so on stderr.
     ~PlaybackEngine();
     PlaybackEngine(const PlaybackEngine&) = delete;
     PlaybackEngine& operator=(const PlaybackEngine&) = delete;
@@ -33,8 +38,8 @@ public:
     AudioFormat format() const { return {device_.format().rateHz, device_.format().channels}; }
     toolkit::AudioDevice& device() { return device_; }
 
-    // Replaces the loaded file, stopped at its start. The old file is out of the callback when this
-    // returns; its threads end on their own, never waited for.
+    // Replaces the loaded file, stopped at its start. Returns at once: the old track tells no one from
+    // here on, and the reaper frees it once the callback is done with it.
     void load(std::unique_ptr<AudioDecoder> decoder);
     bool loaded() const { return track_ != nullptr; }
 
@@ -64,13 +69,19 @@ private:
         float left = 1.0f;
         float right = 1.0f;
     };
+    static_assert(std::atomic<Gains>::is_always_lock_free);
     void applyGains(std::int16_t* samples, int frames) const;
+    struct Reaper;
+    void retire(std::unique_ptr<Track> track);
 
     const std::function<void()> changed_;
     std::atomic<Gains> gains_{};
+    std::unique_ptr<Track> track_;          // the window thread's
+    std::atomic<Track*> current_{nullptr};  // the same track, as the callback reaches it
+    // Shared with the reaper's thread, which may outlive the engine if a hung read holds it up.
+    const std::shared_ptr<Reaper> reaper_;
+    std::thread reaperThread_;
     toolkit::AudioDevice device_;
-    std::mutex trackMutex_;  // held by the callback while it reads the track, and for its swap
-    std::unique_ptr<Track> track_;
 };
 
 }  // namespace tunebox

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 namespace tunebox {
@@ -16,6 +17,9 @@ namespace {
 
 std::int64_t toDeviceFrames(std::int64_t nativeFrames, int rate, int deviceRate)
 {
+    // A file rewritten while it is counted can yield a run without a rate; it plays nothing.
+    if (rate <= 0)
+        return 0;
     if (rate == deviceRate)
         return nativeFrames;
     return (nativeFrames * deviceRate + rate / 2) / rate;
@@ -23,43 +27,76 @@ std::int64_t toDeviceFrames(std::int64_t nativeFrames, int rate, int deviceRate)
 
 }  // namespace
 
-Track::Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device, std::function<void()> lengthCounted)
+Track::Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device, std::function<void()> changed,
+             std::function<void()> threadEnded)
     : device_(device), first_(decoder->format()), decoder_(std::move(decoder)), ring_(device.channels),
       control_(control(1, PlayState::Stopped, false)), length_(toDevice(decoder_->lengthFrames(), first_.rate)),
-      lengthExact_(decoder_->lengthIsExact())
+      lengthExact_(decoder_->lengthIsExact()), changed_(std::move(changed)), threadEnded_(std::move(threadEnded))
 {
-    worker_ = std::thread([this] { work(); });
-    if (LengthCount count = decoder_->countLength()) {
-        count_ = std::make_shared<CountedLength>();
-        count_->lengthCounted = std::move(lengthCounted);
+    const auto ended = [this] {
+        endedThreads_.fetch_add(1);
+        if (threadEnded_)
+            threadEnded_();
+    };
+    // Asked before the worker owns the decoder.
+    LengthCount count = decoder_->countLength();
+    worker_ = std::thread([this, ended] {
+        work();
+        ended();
+    });
+    if (count) {
         // Each segment converts to the device's rate on its own, as the worker converts it.
-        std::thread([counted = count_, count = std::move(count), deviceRate = device_.rate] {
+        counter_ = std::thread([this, ended, count = std::move(count)] {
             std::int64_t frames = 0;
-            for (const StreamSegment& segment : count(counted->abort))
-                frames += toDeviceFrames(segment.frames, segment.rate, deviceRate);
-            if (frames > 0)
-                counted->frames.store(frames, std::memory_order_release);
-            const std::lock_guard lock(counted->telling);
-            if (frames > 0 && !counted->abort && counted->lengthCounted)
-                counted->lengthCounted();
-        }).detach();
+            for (const StreamSegment& segment : count(abortCount_))
+                frames += toDevice(segment.frames, segment.rate);
+            if (frames > 0 && !abortCount_) {
+                counted_.store(frames, std::memory_order_release);
+                tell();
+            }
+            ended();
+        });
     }
 }
 
 Track::~Track()
 {
-    stopCounting();
-    quit_ = true;
-    wakeWorker();
+    leave();
+    if (trackSeam)
+        trackSeam(*this, TrackSeam::OwnerWoke);
     worker_.join();
+    if (counter_.joinable())
+        counter_.join();
 }
 
-void Track::stopCounting()
+void Track::leave()
 {
-    if (count_) {
-        const std::lock_guard lock(count_->telling);
-        count_->abort = true;
+    silence();
+    abortCount_ = true;
+    {
+        const std::lock_guard lock(sleepMutex_);
+        quit_ = true;
+        ++wakes_;
     }
+    wake_.notify_one();
+}
+
+bool Track::threadsEnded() const
+{
+    return endedThreads_.load() == (counter_.joinable() ? 2 : 1);
+}
+
+void Track::silence()
+{
+    const std::lock_guard lock(telling_);
+    silenced_ = true;
+}
+
+void Track::tell()
+{
+    const std::lock_guard lock(telling_);
+    if (!silenced_ && changed_)
+        changed_();
 }
 
 std::uint64_t Track::control(std::uint32_t serial, PlayState state, bool end)
@@ -90,8 +127,8 @@ void Track::updateControl(Change change)
 
 std::int64_t Track::length() const
 {
-    if (!lengthExact_.load(std::memory_order_acquire) && count_) {
-        const std::int64_t counted = count_->frames.load(std::memory_order_acquire);
+    if (!lengthExact_.load(std::memory_order_acquire)) {
+        const std::int64_t counted = counted_.load(std::memory_order_acquire);
         if (counted > 0)
             return counted;
     }
@@ -100,8 +137,7 @@ std::int64_t Track::length() const
 
 bool Track::lengthIsExact() const
 {
-    return lengthExact_.load(std::memory_order_acquire)
-        || (count_ && count_->frames.load(std::memory_order_acquire) > 0);
+    return lengthExact_.load(std::memory_order_acquire) || counted_.load(std::memory_order_acquire) > 0;
 }
 
 PlayState Track::state() const
@@ -128,6 +164,8 @@ std::int64_t Track::position() const
 void Track::play()
 {
     updateControl([](std::uint64_t word) { return control(serialOf(word), PlayState::Playing, false); });
+    // A worker that slept while the track did not play wakes no more on its own.
+    wakeWorker();
 }
 
 void Track::pause()
@@ -161,8 +199,11 @@ void Track::seekTo(std::int64_t frame, PlayState state, bool end)
 
 void Track::wakeWorker()
 {
-    wakeups_.fetch_add(1, std::memory_order_release);
-    wakeups_.notify_one();
+    {
+        const std::lock_guard lock(sleepMutex_);
+        ++wakes_;
+    }
+    wake_.notify_one();
 }
 
 // ---- Audio callback --------------------------------------------------------------------------------
@@ -180,7 +221,8 @@ bool Track::mix(std::int16_t* out, int frames)
         if (!block)
             break;  // the worker is behind: this much is silence, and the position waits for it
         if (block->seek != serial) {
-            release();
+            ring_.release();
+            consumed_ = 0;
             continue;
         }
         const int count = std::min(frames - written, block->frames - consumed_);
@@ -193,28 +235,20 @@ bool Track::mix(std::int16_t* out, int frames)
         if (consumed_ < block->frames)
             continue;
         const bool last = block->last;
-        release();
+        ring_.release();
+        consumed_ = 0;
         if (last) {
             std::uint64_t expected = word;
-            return !control_.compare_exchange_strong(expected, control(serial, PlayState::Stopped, true),
+            return !control_.compare_exchange_strong(expected, control(serial, PlayState::Stopped, true) | playedOutBit,
                                                      std::memory_order_acq_rel);
         }
     }
     return true;
 }
 
-void Track::release()
-{
-    ring_.release();
-    consumed_ = 0;
-    // The worker refills half a ring at a time, so it wakes a few times a second while a file plays.
-    if (ring_.filled() == SampleRing::blockCount / 2)
-        wakeWorker();
-}
-
 // ---- Worker thread ---------------------------------------------------------------------------------
 
-void Track::startSegment(AudioFormat format, std::int64_t startFrame, std::int64_t nativeStart, std::int64_t base)
+bool Track::startSegment(AudioFormat format, std::int64_t startFrame, std::int64_t nativeStart, std::int64_t base)
 {
     segment_.format = format;
     segment_.start = startFrame;
@@ -223,9 +257,15 @@ void Track::startSegment(AudioFormat format, std::int64_t startFrame, std::int64
     segment_.nativeFrames = 0;
     segment_.produced = 0;
     converter_.reset();
-    if (format != device_)
-        converter_.reset(SDL_NewAudioStream(AUDIO_S16SYS, Uint8(format.channels), format.rate, AUDIO_S16SYS,
-                                            Uint8(device_.channels), device_.rate));
+    if (format == device_)
+        return true;
+    converter_.reset(SDL_NewAudioStream(AUDIO_S16SYS, Uint8(format.channels), format.rate, AUDIO_S16SYS,
+                                        Uint8(device_.channels), device_.rate));
+    if (!converter_)
+        std::fprintf(stderr,
+                     "tunebox: cannot convert %d Hz, %d channels to the device's format (%s); the file ends here\n",
+                     format.rate, format.channels, SDL_GetError());
+    return converter_ != nullptr;
 }
 
 void Track::drainConverter()
@@ -313,56 +353,102 @@ bool Track::pushPending(std::uint32_t serial)
     return complete;
 }
 
+std::optional<std::chrono::microseconds> Track::refillWait(std::uint64_t word) const
+{
+    if (stateOf(word) != PlayState::Playing)
+        return std::nullopt;
+    // Half the ring, about a third of a second: refilled then, the ring still holds as much again, many
+    // times what decoding it takes even in a sanitizer's build.
+    return std::chrono::microseconds(std::int64_t(SampleRing::blockCount) * SampleRing::blockFrames * 500'000
+                                     / device_.rate);
+}
+
+std::optional<std::chrono::microseconds> Track::endWait(std::uint64_t word, std::uint32_t serial) const
+{
+    const auto refill = refillWait(word);
+    if (!refill || playedSerial_.load(std::memory_order_acquire) != serial)
+        return refill;
+    // The whole file is in the ring: the worker wakes next just after its last frame is due, to tell it.
+    const std::int64_t left = std::max<std::int64_t>(0, pendingStart_ - position_.load(std::memory_order_acquire));
+    const auto due = std::chrono::microseconds(left * 1'000'000 / device_.rate) + std::chrono::milliseconds(5);
+    return std::min(*refill, due);
+}
+
+void Track::sleep(std::uint64_t seen, std::optional<std::chrono::microseconds> timeout)
+{
+    if (trackSeam)
+        trackSeam(*this, TrackSeam::WorkerSleeps);
+    std::unique_lock lock(sleepMutex_);
+    const auto woken = [&] { return quit_ || wakes_ != seen; };
+    if (timeout)
+        wake_.wait_for(lock, *timeout, woken);
+    else
+        wake_.wait(lock, woken);
+}
+
 void Track::work()
 {
     std::vector<std::int16_t> decoded(std::size_t(AudioDecoder::maxReadFrames) * maxFileChannels);
     std::uint32_t serial = 0;
-    bool ended = false;  // everything up to the end of the file is in the ring
-    while (!quit_.load()) {
-        // Read before looking at anything, so that whatever changes after it ends the wait below.
-        const std::uint32_t seen = wakeups_.load(std::memory_order_acquire);
-        const std::uint32_t wanted = serialOf(control_.load(std::memory_order_acquire));
-        if (wanted != serial) {
-            serial = wanted;
+    std::uint32_t toldEnd = 0;  // the serial whose playing out was told
+    bool ended = false;         // everything up to the end of the file is in the ring
+    for (;;) {
+        std::uint64_t seen = 0;
+        {
+            const std::lock_guard lock(sleepMutex_);
+            if (quit_)
+                return;
+            // Seen before anything else is looked at, so that whatever changes after it ends the sleep.
+            seen = wakes_;
+        }
+        const std::uint64_t word = control_.load(std::memory_order_acquire);
+        if (serialOf(word) != serial) {
+            serial = serialOf(word);
             const std::int64_t frame = seekFrame_.load(std::memory_order_relaxed);
             const auto native = std::int64_t((double(frame) * first_.rate) / device_.rate + 0.5);
             pending_.clear();
             pendingStart_ = frame;
             final_ = false;
             ended = false;
-            startSegment(first_, frame, native, 0);
+            const bool converts = startSegment(first_, frame, native, 0);
             segment_.fromStart = frame == 0;
-            if (!decoder_->seek(native)) {
+            if (!converts || !decoder_->seek(native)) {
                 final_ = true;
                 segment_.produced = 0;
             }
         }
+        if ((word & playedOutBit) != 0 && serialOf(word) == serial && toldEnd != serial) {
+            toldEnd = serial;
+            tell();
+        }
         if (ended) {
-            wakeups_.wait(seen, std::memory_order_acquire);
+            sleep(seen, endWait(word, serial));
             continue;
         }
         if (final_ || std::int64_t(pending_.size()) / device_.channels >= SampleRing::blockFrames) {
             const bool complete = pushPending(serial);
             ended = final_ && complete;
             if (!complete)
-                wakeups_.wait(seen, std::memory_order_acquire);
+                sleep(seen, refillWait(word));
             if (!complete || final_)
                 continue;
         }
         const int got = decoder_->read(decoded.data(), AudioDecoder::maxReadFrames);
+        bool converts = true;
         if (got > 0 && decoder_->format() != segment_.format) {
             // A concatenated stream of another rate: what came before ends exactly, then this one starts.
             finishSegment();
             const std::int64_t end = segment_.start + segment_.produced;
             const bool fromStart = segment_.fromStart;
-            startSegment(decoder_->format(), end, 0, end);
+            converts = startSegment(decoder_->format(), end, 0, end);
             segment_.fromStart = fromStart;
         }
-        if (got > 0) {
+        if (got > 0 && converts) {
             convert(decoded.data(), got);
             continue;
         }
-        finishSegment();
+        if (converts)
+            finishSegment();
         final_ = true;
         const std::int64_t end = segment_.start + segment_.produced;
         // Played from the start to here, the file's true length is known, whatever a header said.

@@ -1,8 +1,11 @@
 #pragma once
-// One loaded file as it plays: its decoder, owned by a worker thread that decodes ahead into the ring;
-// the ring, read by the audio callback; and the play state, shared by the window thread and the
-// callback through one atomic word. The window thread's calls only change atomics and wake the worker,
-// which otherwise sleeps until the callback has made room in the ring.
+// One loaded file as it plays. Its decoder belongs to a worker thread that decodes ahead into the ring;
+// the ring is read by the audio callback; the play state is one atomic word that the window thread and
+// the callback change. The callback only copies out of the ring and changes atomics: it never wakes the
+// worker, which instead wakes on its own a few times a second while the track plays (often enough to
+// refill the ring, and once more when the file's last frame is due, to tell that it played out). While
+// the track does not play, the worker sleeps until the window thread's next call. A second thread counts
+// the length of a file whose header does not say it exactly.
 
 #include "player/AudioDecoder.h"
 #include "player/SampleRing.h"
@@ -11,21 +14,37 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 namespace tunebox {
 
 enum class PlayState;
+class Track;
+
+// Points where a test may hold a thread of a track, to force an interleaving that is otherwise a matter
+// of luck. The programs leave trackSeam undefined, and the track then calls nothing.
+enum class TrackSeam {
+    WorkerSleeps,  // the worker: it has looked at the state, found nothing to do, and is about to sleep
+    OwnerWoke,     // the destructor: it has asked the worker to quit and woken it, and is about to join
+};
+[[gnu::weak, gnu::visibility("hidden")]] void trackSeam(const Track& track, TrackSeam seam);
 
 class Track {
 public:
-    // `lengthCounted` is called on the counting thread once the exact length of a long MP3 is known.
-    Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device, std::function<void()> lengthCounted = {});
+    // `changed` is called on one of the track's own threads, never the audio callback's, when the track
+    // changes by itself: it played to its end, or the exact length of a long MP3 has been counted.
+    // `threadEnded` is the last thing each of its threads does.
+    Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device, std::function<void()> changed = {},
+          std::function<void()> threadEnded = {});
+    // Ends both threads. It waits for a read or a seek of the decoder in progress, which a hung file may
+    // hold up, so the engine runs it off the window thread, once threadsEnded().
     ~Track();
     Track(const Track&) = delete;
     Track& operator=(const Track&) = delete;
@@ -39,21 +58,27 @@ public:
     std::int64_t length() const;
     bool lengthIsExact() const;
     void play();
-    // Stops the length count, if it still runs, and tells no one of it from here on: the track is
-    // leaving, and whoever was to be told may go before it does.
-    void stopCounting();
     void pause();
     void stop();
     void seek(std::int64_t frame);
     bool atEnd() const;
+    // From now on `changed` is called no more; returns once a call in progress has returned. The track
+    // is leaving, and whoever was to be told may go before it does.
+    void silence();
+
+    // Any thread but the callback: tells the track's threads to end, and returns at once.
+    void leave();
+    // Whether they have ended, so that the destructor waits for nothing.
+    bool threadsEnded() const;
 
     // The audio callback: copies up to `frames` device frames and leaves the rest of `out` as it is;
-    // true while the track plays on.
+    // true while the track plays on. Takes no lock and makes no system call.
     bool mix(std::int16_t* out, int frames);
 
 private:
-    void release();  // the callback: hands the oldest block back to the worker
-    // The control word: the seek serial in the high half, then the end flag and the state.
+    // The control word: the seek serial in the high half, then whether the callback played the file
+    // out (within this serial), the end flag and the state.
+    static constexpr std::uint64_t playedOutBit = 8;
     static std::uint64_t control(std::uint32_t serial, PlayState state, bool end);
     static std::uint32_t serialOf(std::uint64_t word) { return std::uint32_t(word >> 32); }
     static PlayState stateOf(std::uint64_t word);
@@ -61,15 +86,19 @@ private:
     template <typename Change>
     void updateControl(Change change);
     void seekTo(std::int64_t frame, PlayState state, bool end);
+    void wakeWorker();
+    void tell();
 
     // Worker thread.
     void work();
-    void startSegment(AudioFormat format, std::int64_t startFrame, std::int64_t nativeStart, std::int64_t base);
+    void sleep(std::uint64_t seen, std::optional<std::chrono::microseconds> timeout);
+    std::optional<std::chrono::microseconds> refillWait(std::uint64_t word) const;
+    std::optional<std::chrono::microseconds> endWait(std::uint64_t word, std::uint32_t serial) const;
+    bool startSegment(AudioFormat format, std::int64_t startFrame, std::int64_t nativeStart, std::int64_t base);
     void convert(const std::int16_t* samples, int frames);
     void finishSegment();
     void drainConverter();
     bool pushPending(std::uint32_t serial);
-    void wakeWorker();
     std::int64_t toDevice(std::int64_t nativeFrames, int rate) const;
 
     const AudioFormat device_;
@@ -83,15 +112,8 @@ private:
     std::atomic<std::uint32_t> playedSerial_{0};  // the serial position_ belongs to
     std::atomic<std::int64_t> length_;
     std::atomic<bool> lengthExact_;
-    // The count of a length that is not exact at once. Its thread is never waited for: it shares this
-    // with the track, and a track that goes first only tells it to stop.
-    struct CountedLength {
-        std::atomic<bool> abort{false};
-        std::atomic<std::int64_t> frames{-1};  // device frames, once counted
-        std::mutex telling;                    // held to tell lengthCounted, and to stop that for good
-        std::function<void()> lengthCounted;
-    };
-    std::shared_ptr<CountedLength> count_;
+    std::atomic<std::int64_t> counted_{-1};  // device frames, once the counting thread has counted them
+    std::atomic<bool> abortCount_{false};
     int consumed_ = 0;  // callback only: frames taken from the oldest block
 
     // Worker only: the part of the file decoded since the last seek or change of format.
@@ -109,11 +131,21 @@ private:
     std::int64_t pendingStart_ = 0;      // device frame of pending_'s first frame
     bool final_ = false;                 // pending_ ends the file
 
-    std::atomic<bool> quit_{false};
-    // Counts up for every reason the worker has to look again (a seek, quitting, room in the ring); the
-    // worker sleeps on it with std::atomic::wait.
-    std::atomic<std::uint32_t> wakeups_{0};
+    // Held to call changed_, and to stop that for good.
+    std::mutex telling_;
+    bool silenced_ = false;
+    const std::function<void()> changed_;
+    const std::function<void()> threadEnded_;
+    std::atomic<int> endedThreads_{0};
+
+    // The worker sleeps on wake_ until wakes_ moves on from what it saw before it last looked at the
+    // state, or quit_ is set; both are written under sleepMutex_ by the window thread and the destructor.
+    std::mutex sleepMutex_;
+    std::condition_variable wake_;
+    std::uint64_t wakes_ = 0;
+    bool quit_ = false;
     std::thread worker_;
+    std::thread counter_;
 };
 
 }  // namespace tunebox

@@ -10,8 +10,12 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace toolkit {
@@ -52,6 +56,28 @@ QString nameFromCaption(QString caption)
     while (caption.endsWith(QLatin1Char(':')))
         caption.chop(1);
     return caption.trimmed();
+}
+
+// True while a modal dialog keeps the mouse and keys from the widget's window, so assistive technology
+// is kept from it too: an application-modal dialog blocks every window but itself and the windows it
+// owns, a window-modal one only the windows it belongs to.
+bool blockedByModal(const QWidget* widget)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !widget)
+        return false;
+    const QWidget* window = widget->window();
+    const auto owner = [](const QWidget* w) { return w->parentWidget() ? w->parentWidget()->window() : nullptr; };
+    if (modal->windowModality() == Qt::WindowModal) {
+        for (const QWidget* above = owner(modal); above; above = owner(above))
+            if (above == window)
+                return true;
+        return false;
+    }
+    for (const QWidget* w = window; w; w = owner(w))
+        if (w == modal)
+            return false;
+    return true;
 }
 
 // Pictures, images and labels: a push button when something handles their Click, a graphic or a
@@ -99,8 +125,11 @@ public:
         return QAccessibleWidget::text(t);
     }
 
+    // None while a modal dialog blocks the window: the bridge then tells the caller the action failed.
     QStringList actionNames() const override
     {
+        if (blockedByModal(control()))
+            return {};
         QStringList names = QAccessibleWidget::actionNames();
         if (pressable())
             names.prepend(pressAction());
@@ -109,6 +138,8 @@ public:
 
     void doAction(const QString& action) override
     {
+        if (blockedByModal(control()))
+            return;
         if (action != pressAction() || !pressable()) {
             QAccessibleWidget::doAction(action);
             return;
@@ -116,7 +147,7 @@ public:
         // Raised once the caller has its answer, as a click is: a handler that opens a dialog
         // must not hold up the assistive technology that pressed.
         QTimer::singleShot(0, control(), [c = QPointer<Control>(control())] {
-            if (c && c->isEnabled() && c->isVisible())
+            if (c && c->isEnabled() && c->isVisible() && !blockedByModal(c))
                 emit c->Click();
         });
     }
@@ -182,11 +213,21 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
+    QStringList actionNames() const override
+    {
+        return blockedByModal(control) ? QStringList() : QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override
+    {
+        if (!blockedByModal(control))
+            QAccessibleWidget::doAction(action);
+    }
+
     QVariant currentValue() const override { return control->value(); }
     // As code setting Value does, and as the user's click would: a different value raises Change.
     void setCurrentValue(const QVariant& value) override
     {
-        if (control && control->isEnabled())
+        if (control && control->isEnabled() && !blockedByModal(control))
             control->setValue(value.toInt());
     }
     QVariant maximumValue() const override { return control->maximum(); }
@@ -195,6 +236,80 @@ public:
 
 private:
     QPointer<HScrollBar> control;
+};
+
+// The button of a command button or check box, described as Qt describes a button, with its action
+// a click: a check box's Toggle raises Click as the user's click does (Qt's own only flips the box),
+// and neither is offered while a modal dialog blocks the window.
+class ButtonInterface : public QAccessibleWidget {
+public:
+    explicit ButtonInterface(QAbstractButton* button) : QAccessibleWidget(button) { }
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(object()); }
+    QString action() const { return button()->isCheckable() ? toggleAction() : pressAction(); }
+    QString mnemonic() const { return QKeySequence::mnemonic(button()->text()).toString(QKeySequence::NativeText); }
+
+    QAccessible::Role role() const override
+    {
+        return button()->isCheckable() ? QAccessible::CheckBox : QAccessible::Button;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = button()->isCheckable();
+        s.checked = button()->isChecked();
+        s.pressed = button()->isDown();
+        if (auto* push = qobject_cast<QPushButton*>(button()))
+            s.defaultButton = push->isDefault();
+        return s;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            if (!widget()->accessibleName().isEmpty())
+                return widget()->accessibleName();
+            // "&Login" reads "Login", "R&&D" reads "R&D".
+            return QString(button()->text()).replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+        case QAccessible::Accelerator:
+            return mnemonic();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QStringList actionNames() const override
+    {
+        if (blockedByModal(widget()))
+            return {};
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled())
+            names.prepend(action());
+        return names;
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (blockedByModal(widget()) || !widget()->isEnabled())
+            return;
+        if (name != action()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        // A press shows the button going down and up, and clicks once it is up, as Qt's own does.
+        if (button()->isCheckable())
+            button()->click();
+        else
+            button()->animateClick();
+    }
+
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        if (name == action() && !mnemonic().isEmpty())
+            return {mnemonic()};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
 };
 
 // A combo box named by what it chooses; its value is the entry shown. Its children are the list it
@@ -249,10 +364,14 @@ public:
 
     QStringList actionNames() const override
     {
+        if (blockedByModal(combo()))
+            return {};
         return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
     }
     void doAction(const QString& action) override
     {
+        if (blockedByModal(combo()))
+            return;
         if (action == showMenuAction() || action == pressAction()) {
             if (combo()->view()->isVisible())
                 combo()->hidePopup();
@@ -273,6 +392,9 @@ QAccessibleInterface* toolkitInterface(const QString&, QObject* object)
             return new ScrollBarInterface(bar, control);
     if (auto* combo = qobject_cast<ComboWidget*>(object))
         return new ComboInterface(combo);
+    if (auto* button = qobject_cast<QAbstractButton*>(object))
+        if (qobject_cast<CommandButton*>(button->parent()) || qobject_cast<CheckBox*>(button->parent()))
+            return new ButtonInterface(button);
     if (qobject_cast<PictureBox*>(object) || qobject_cast<Image*>(object) || qobject_cast<Label*>(object))
         return new ControlInterface(static_cast<Control*>(object));
     return nullptr;

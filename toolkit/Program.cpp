@@ -4,14 +4,35 @@
 #include "toolkit/AudioDevice.h"
 #include "toolkit/Form.h"
 #include "toolkit/Look.h"
+#include "toolkit/SafeFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStyleFactory>
 #include <QTextStream>
 #include <QThread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace toolkit {
+namespace {
+
+// The folder the screenshots go to, made when missing; -1 with the reason when it cannot be.
+int openScreenshotFolder(const QString& folder, QString* why)
+{
+    QDir().mkpath(folder);
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+    return dir;
+}
+
+}  // namespace
 
 void prepareLook()
 {
@@ -25,16 +46,24 @@ void prepareLook()
 int runProgram(QApplication& app, const CommandLine& line, const std::function<void()>& startUp)
 {
     prepareLook();
-    startUp();
     if (!line.screenshotFolder) {
+        startUp();
         const int status = app.exec();
         AudioDevice::closeAll();
         return status;
     }
 
+    // A folder that cannot take the pictures is known before anything starts.
     const QString folder = *line.screenshotFolder;
+    QString why;
+    const int dir = openScreenshotFolder(folder, &why);
+    if (dir < 0) {
+        QTextStream(stderr) << QCoreApplication::applicationName() << ": cannot write screenshots to " << folder << ": "
+                            << why << Qt::endl;
+        return 1;
+    }
+    startUp();
     const int settleMs = line.screenshotWaitMs;
-    QDir().mkpath(folder);
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < settleMs) {
@@ -42,13 +71,27 @@ int runProgram(QApplication& app, const CommandLine& line, const std::function<v
         QThread::msleep(2);
     }
     QTextStream out(stdout);
+    int status = 0;
     for (Form* form : Forms::loaded()) {
-        const QString file = QDir(folder).filePath(form->objectName() + QStringLiteral(".png"));
-        form->grab().save(file);
+        const QString name = form->objectName() + QStringLiteral(".png");
+        const QString file = QDir(folder).filePath(name);
+        QByteArray png;
+        QBuffer buffer(&png);
+        int error = EIO;
+        if (buffer.open(QIODevice::WriteOnly) && form->grab().save(&buffer, "PNG"))
+            error = replaceFileAt(dir, QFile::encodeName(name), png, QByteArrayLiteral(".screenshot-"));
+        if (error != 0) {
+            out.flush();
+            QTextStream(stderr) << QCoreApplication::applicationName() << ": cannot write " << file << ": "
+                                << QString::fromLocal8Bit(std::strerror(error)) << Qt::endl;
+            status = 1;
+            break;
+        }
         out << file << '\n';
     }
+    ::close(dir);
     AudioDevice::closeAll();
-    return 0;
+    return status;
 }
 
 }  // namespace toolkit

@@ -1,5 +1,6 @@
 // Tunebox: the music player. "tunebox FILE" starts with FILE playing.
 #include "player/app.h"
+#include "toolkit/Form.h"
 #include "toolkit/Program.h"
 
 int main(int argc, char* argv[])
@@ -8,10 +9,16 @@ int main(int argc, char* argv[])
     const auto app = toolkit::openApplication(argc, argv, tunebox::programInfo);
     // Names the installed launcher, so the desktop shows its icon and name for the window.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.Tunebox"));
-    return toolkit::runProgram(*app, line, [&line] {
+    const int status = toolkit::runProgram(*app, line, [&line] {
         if (line.file)
             tunebox::startUp(*line.file);
         else
             tunebox::startUp();
     });
+    // A screenshot run returns with the window still open: it goes here, and with it the media
+    // component, whose threads end before main returns.
+    for (toolkit::Form* form : toolkit::Forms::loaded())
+        toolkit::Forms::unload(form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return status;
 }

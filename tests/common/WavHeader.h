@@ -29,3 +29,16 @@ inline QByteArray wavHeader(quint32 rate, quint16 channels, quint32 dataBytes, q
     u32(dataBytes);
     return bytes;
 }
+
+// A WAV whose first format chunk says 1 Hz, 8 channels and 8 bits, followed by a sane one (22.05 kHz
+// mono, 16 bits) and `dataBytes` of sound (548 bytes in all): a reader that checks one and plays by the
+// other sizes its buffers by a rate no recording has, for a sound that lasts a minute at 1 Hz.
+inline QByteArray wavWithTwoFormats(quint32 dataBytes = 480)
+{
+    const QByteArray sane = wavHeader(22050, 1, dataBytes);
+    QByteArray bytes = wavHeader(1, 8, dataBytes, 8).left(36) + sane.mid(12, 24) + sane.mid(36, 8)
+        + QByteArray(int(dataBytes), '\x10');
+    const quint32 riff = qToLittleEndian(quint32(bytes.size() - 8));
+    bytes.replace(4, 4, reinterpret_cast<const char*>(&riff), 4);
+    return bytes;
+}

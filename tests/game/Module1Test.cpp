@@ -1,6 +1,7 @@
 // The cue routine: paths matched without regard to case or separator, the default sound for a missing
 // or refused file, a new cue cutting off the one playing, cues asked for before they are loaded, cues
-// loaded once, the device closed while idle, and files that cannot be cues refused at once.
+// loaded once, the device closed while idle, files that cannot be cues refused at once, a cue costing
+// the memory of its sound, and a file that hangs holding up neither the other cues nor closing.
 #include "game/Module1.h"
 #include "../common/FormsFixture.h"
 #include "../common/WavHeader.h"
@@ -11,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <condition_variable>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +33,56 @@ void writeWav(const QString& path, quint32 dataBytes = 22050 * 2 / 2, quint32 ra
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(wavHeader(rate, channels, dataBytes));
     file.write(QByteArray(int(presentBytes.value_or(dataBytes)), '\0'));
+}
+
+// The loading of the cue whose file ends with `name` waits in the loader's seam until open() or a few
+// seconds have passed, as a read of a file on a network that stopped answering would.
+class HeldCue {
+public:
+    explicit HeldCue(std::string name) : name(std::move(name)) { }
+    void hold()
+    {
+        std::unique_lock lock(mutex);
+        reached = true;
+        changed.notify_all();
+        changed.wait_for(lock, 10s, [this] { return opened; });
+    }
+    bool isReached(std::chrono::milliseconds within)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, within, [this] { return reached; });
+    }
+    void open()
+    {
+        const std::lock_guard lock(mutex);
+        opened = true;
+        changed.notify_all();
+    }
+    const std::string name;
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false;
+    bool opened = false;
+};
+std::atomic<HeldCue*> heldCue{nullptr};
+
+// The most resident memory the process has had, in bytes, since resetPeak().
+std::int64_t peakBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 class Module1Test : public FormsFixture {
@@ -151,13 +204,19 @@ TEST_F(Module1Test, AFileThatCannotBeACueIsRefusedAtOnceAndPlaysTheDefaultSound)
     ASSERT_EQ(mkfifo(QFile::encodeName(sounds + "fifo.wav").constData(), 0600), 0);
     QDir(sounds).mkdir(QStringLiteral("folder.wav"));
     QFile(sounds + "empty.wav").open(QIODevice::WriteOnly);
+    writeWav(sounds + "nosound.wav", 0);
+    QFile twoFormats(sounds + "twofmt.wav");
+    ASSERT_TRUE(twoFormats.open(QIODevice::WriteOnly));
+    twoFormats.write(wavWithTwoFormats());
+    twoFormats.close();
 
     auto& window = toolkit::Forms::show<rinkulo::Form1>();
     auto& tick = control<toolkit::FormTimer>(window, "Timer1");
     // The window's own opening cue first, so that what the refused files cost is all that is left.
     ASSERT_TRUE(rinkulo::waitForCues(5s));
     const std::size_t bytes = rinkulo::cues::figures().bytes;
-    for (const char* name : {"onehz", "sixmhz", "truncated", "sparse", "zero", "fifo", "folder", "empty"}) {
+    for (const char* name :
+         {"onehz", "sixmhz", "truncated", "sparse", "zero", "fifo", "folder", "empty", "nosound", "twofmt"}) {
         const std::string cue = std::string("sounds\\") + name + ".WAV";
         testing::internal::CaptureStderr();
         QElapsedTimer clock;
@@ -189,4 +248,61 @@ TEST_F(Module1Test, AFileThatCannotBeACueIsRefusedAtOnceAndPlaysTheDefaultSound)
     EXPECT_EQ(rinkulo::cues::device().state(), State::Closed);
 }
 
+// A minute of 8-bit sound in 8 channels at 1 kHz: 480 KB on disk, and the game's peak memory raised by
+// the minute at the device's rate it holds, not by a converter's buffer many times the file.
+TEST_F(Module1Test, ACueRaisesThePeakOfMemoryByTheSoundItHolds)
+{
+    QFile low(file("Sounds/low.wav"));
+    ASSERT_TRUE(low.open(QIODevice::WriteOnly));
+    low.write(wavHeader(1000, 8, 480'000, 8) + QByteArray(480'000, '\x90'));
+    low.close();
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "ThreadSanitizer's shadow of the memory touched counts in the resident size, several times over";
+#endif
+    if (!resetPeak())
+        GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+    const std::int64_t before = peakBytes();
+    const std::size_t held = rinkulo::cues::figures().bytes;
+    EXPECT_EQ(played("sounds\\low.wav"), file("Sounds/low.wav").toStdString());
+    const std::size_t sound = rinkulo::cues::figures().bytes - held;
+    EXPECT_EQ(sound, 60u * 22050u * 2u);
+    EXPECT_LT(peakBytes() - before, std::int64_t(8 << 20));
+}
+
+TEST_F(Module1Test, ACueWhoseFileHangsHoldsUpNeitherTheOtherCuesNorClosing)
+{
+    writeWav(file("Sounds/hung.wav"));
+    HeldCue held("hung.wav");
+    heldCue = &held;
+    PlaySoundFile("sounds\\hung.wav");
+    ASSERT_TRUE(held.isReached(5s));
+    PlaySoundFile("sounds\\mullo.wav");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return rinkulo::cues::lastStarted() == file("Sounds/Mullo.wav").toStdString(); }, 5000));
+
+    testing::internal::CaptureStderr();
+    QElapsedTimer clock;
+    clock.start();
+    rinkulo::cues::close();
+    const qint64 closedMs = clock.elapsed();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_LT(closedMs, 2500) << "a bound to catch a wait on the file, not a measure of speed";
+    EXPECT_NE(said.find("does not answer"), std::string::npos) << said;
+    EXPECT_EQ(rinkulo::cues::device().state(), State::Closed);
+
+    // Once its read returns, the load left behind ends by itself and plays nothing.
+    held.open();
+    heldCue = nullptr;
+    EXPECT_TRUE(rinkulo::waitForCues(5s));
+    EXPECT_EQ(rinkulo::cues::lastStarted(), file("Sounds/Mullo.wav").toStdString());
+}
+
 }  // namespace
+
+void rinkulo::cues::cueLoadSeam(const std::string& file)
+{
+    HeldCue* held = heldCue.load();
+    if (held && file.size() >= held->name.size()
+        && file.compare(file.size() - held->name.size(), held->name.size(), held->name) == 0)
+        held->hold();
+}

@@ -8,14 +8,17 @@
 #include "toolkit/Controls.h"
 #include "toolkit/Timer.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 
 #include <filesystem>
 
@@ -31,6 +34,32 @@ QString fixture(const char* name)
     return QFileInfo(
                QString::fromStdString((std::filesystem::path(__FILE__).parent_path() / "fixtures" / name).string()))
         .absoluteFilePath();
+}
+
+// sweep.mp3 under an ID3v2.4 tag whose title is `title`, as `name` in `folder`.
+QString mp3Titled(const QTemporaryDir& folder, const char* name, const QString& title)
+{
+    const auto syncsafe = [](quint32 size) {
+        return QByteArray(1, char(size >> 21 & 0x7F)) + char(size >> 14 & 0x7F) + char(size >> 7 & 0x7F)
+            + char(size & 0x7F);
+    };
+    const QByteArray text = '\3' + title.toUtf8();
+    const QByteArray frame = "TIT2" + syncsafe(quint32(text.size())) + QByteArray(2, '\0') + text;
+    QFile audio(fixture("sweep.mp3"));
+    EXPECT_TRUE(audio.open(QIODevice::ReadOnly));
+    QByteArray frames = audio.readAll();
+    // The fixture's own tag goes: a second tag would replace the first.
+    if (frames.startsWith("ID3")) {
+        quint32 size = 0;
+        for (int i = 6; i < 10; ++i)
+            size = size << 7 | (quint8(frames[i]) & 0x7F);
+        frames.remove(0, qsizetype(10 + size));
+    }
+    const QString path = folder.filePath(QString::fromLatin1(name) + QStringLiteral(".mp3"));
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray("ID3\4\0\0", 6) + syncsafe(quint32(frame.size())) + frame + frames);
+    return path;
 }
 
 // Records what the handlers ask of the component.
@@ -326,6 +355,61 @@ TEST_F(Mp3DesktopTest, EveryButtonAndBarSaysWhatItDoesAndTheProgressBarHowFar)
     window->seekTo(2.0);
     the<toolkit::FormTimer>("Timer1").fire();
     EXPECT_EQ(the<toolkit::PictureBox>("Picture1").toolTip(), "sweep.mp3\n0:02 / 0:03");
+}
+
+// However long the title, the tooltip and what a screen reader reads of it are a line's worth, made
+// only when the title or the position shown changes: the window never waits on the tag.
+TEST_F(Mp3DesktopTest, ALongTitleIsCutInTheTooltipAndCostsTheWindowNothing)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const struct {
+        const char* what;
+        QString title;
+        QString shown;
+    } cases[] = {
+        {"short", QStringLiteral("Überfahrt"), QStringLiteral("Überfahrt")},
+        {"megabyte", QString(1 << 20, 'm'), QString(300, 'm') + QChar(0x2026)},
+        // Cut between characters, never inside one: not between the halves of a surrogate pair, nor
+        // between a letter and its accent.
+        {"astral", QString(299, 'a') + QStringLiteral("\U0001F600\U0001F600"), QString(299, 'a') + QChar(0x2026)},
+        {"accent", QString(299, 'a') + QStringLiteral("e\u0301z"), QString(299, 'a') + QChar(0x2026)},
+    };
+    auto& bar = the<toolkit::PictureBox>("Picture1");
+    auto& timer = the<toolkit::FormTimer>("Timer1");
+    for (const auto& [what, title, shown] : cases) {
+        SCOPED_TRACE(what);
+        const QString made = mp3Titled(folder, what, title);
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(window->openAndPlay(made));
+        qint64 longestMs = clock.elapsed();
+        window->Picture4_Click();
+        timer.fire();
+        longestMs = std::max(longestMs, clock.restart());
+        EXPECT_EQ(bar.toolTip(), shown + QStringLiteral("\n0:00 / 0:03"));
+        QAccessibleInterface* said = QAccessible::queryAccessibleInterface(&bar);
+        ASSERT_TRUE(said);
+        EXPECT_EQ(said->text(QAccessible::Description), bar.toolTip());
+
+        // The pointer rests on the bar and its tooltip shows while the position moves, second by second.
+        clock.restart();
+        QHelpEvent hover(QEvent::ToolTip, QPoint(10, 5), bar.mapToGlobal(QPoint(10, 5)));
+        QCoreApplication::sendEvent(&bar, &hover);
+        longestMs = std::max(longestMs, clock.restart());
+        EXPECT_TRUE(QToolTip::isVisible());
+        for (int second = 0; second < 3; ++second) {
+            window->seekTo(second);
+            for (int tick = 0; tick < 3; ++tick) {
+                timer.fire();
+                longestMs = std::max(longestMs, clock.restart());
+            }
+        }
+        EXPECT_LT(longestMs, 50);
+        EXPECT_EQ(QToolTip::text(), bar.toolTip());
+        EXPECT_TRUE(bar.toolTip().endsWith(QStringLiteral("\n0:02 / 0:03")));
+        QToolTip::hideText();
+    }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // Both programs as a user starts them from a terminal with no display: --help and --version answer
 // and exit, a mistake on the command line is an error of its own, and no display is one line, not an
 // abort. Each case runs the real executable.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +18,24 @@ struct Outcome {
     QString out, err;
 };
 
+Outcome run(const char* program, const QStringList& arguments, const QProcessEnvironment& env)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QString::fromLatin1(program), arguments);
+    Outcome outcome;
+    if (!process.waitForFinished(60'000)) {
+        process.kill();
+        process.waitForFinished();
+        return outcome;
+    }
+    outcome.status = process.exitCode();
+    outcome.how = process.exitStatus();
+    outcome.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    outcome.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return outcome;
+}
+
 // The program with no display of any kind: no X or Wayland display, no platform chosen.
 Outcome runWithoutDisplay(const char* program, const QStringList& arguments, const QString& display = {})
 {
@@ -22,20 +44,20 @@ Outcome runWithoutDisplay(const char* program, const QStringList& arguments, con
         env.remove(QString::fromLatin1(name));
     if (!display.isEmpty())
         env.insert(QStringLiteral("DISPLAY"), display);
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QString::fromLatin1(program), arguments);
-    Outcome run;
-    if (!process.waitForFinished(60'000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.status = process.exitCode();
-    run.how = process.exitStatus();
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
+    return run(program, arguments, env);
+}
+
+// The program on Qt's offscreen platform, silent, away from the desktop's session bus.
+Outcome runOffscreen(const char* program, const QStringList& arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+    // Qt warns on stderr without a runtime folder of the user's.
+    static const QTemporaryDir runtime;
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    return run(program, arguments, env);
 }
 
 struct Program {
@@ -114,6 +136,74 @@ TEST(CommandLine, NoDisplayIsOneLineAndStatusOne)
                 run.err.startsWith(QStringLiteral("%1: cannot open a display").arg(QLatin1String(program.name))))
                 << run.err.toStdString();
             EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.toStdString();
+        }
+    }
+}
+
+// Screenshots go only where they can be written: a folder that cannot be made or written is an error
+// of one line and status 1, and no file is named that was not written. A link left at a screenshot's
+// name is replaced, not written through.
+TEST(CommandLine, ScreenshotsAreWrittenWhereAskedOrItIsAnError)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    {
+        QFile plain(root.filePath(QStringLiteral("plain")));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    const QString readOnly = root.filePath(QStringLiteral("read-only"));
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // The superuser writes into a read-only folder; a folder under a file or in /proc is refused to all.
+    const bool readOnlyHolds = !QFileInfo(readOnly).isWritable();
+    const struct {
+        QString folder;
+        bool refused;
+    } folders[] = {
+        {root.filePath(QStringLiteral("plain/shots")), true},
+        {QStringLiteral("/proc/tunebox-screenshots"), true},
+        {readOnly, readOnlyHolds},
+        {root.filePath(QStringLiteral("new/shots")), false},
+    };
+    const QString letter = root.filePath(QStringLiteral("letter.txt"));
+    for (const Program& program : programs) {
+        for (const auto& [folder, refused] : folders) {
+            SCOPED_TRACE(QStringLiteral("%1 --screenshot %2").arg(QLatin1String(program.name), folder).toStdString());
+            if (!refused && folder != readOnly) {
+                ASSERT_TRUE(QDir().mkpath(folder));
+                QFile(letter).remove();
+                QFile written(letter);
+                ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+                written.write("mine");
+                written.close();
+                for (const char* form : {"Mp3.png", "frmLogin.png", "Form1.png"})
+                    QFile::link(letter, QDir(folder).filePath(QString::fromLatin1(form)));
+            }
+            const Outcome shot =
+                runOffscreen(program.path, {QStringLiteral("--screenshot"), folder, QStringLiteral("0")});
+            EXPECT_EQ(shot.how, QProcess::NormalExit);
+            if (refused) {
+                EXPECT_EQ(shot.status, 1);
+                EXPECT_TRUE(shot.out.isEmpty()) << shot.out.toStdString();
+                EXPECT_TRUE(shot.err.startsWith(QStringLiteral("%1: cannot write").arg(QLatin1String(program.name))))
+                    << shot.err.toStdString();
+                EXPECT_EQ(shot.err.count(QLatin1Char('\n')), 1) << shot.err.toStdString();
+                continue;
+            }
+            EXPECT_EQ(shot.status, 0) << shot.err.toStdString();
+            const QStringList files = shot.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            EXPECT_FALSE(files.isEmpty());
+            for (const QString& file : files) {
+                EXPECT_FALSE(QFileInfo(file).isSymLink()) << file.toStdString();
+                QFile png(file);
+                ASSERT_TRUE(png.open(QIODevice::ReadOnly)) << file.toStdString();
+                EXPECT_TRUE(png.read(8) == "\x89PNG\r\n\x1a\n") << file.toStdString();
+            }
+            if (folder != readOnly) {
+                QFile unchanged(letter);
+                ASSERT_TRUE(unchanged.open(QIODevice::ReadOnly));
+                EXPECT_EQ(unchanged.readAll(), "mine");
+            }
         }
     }
 }

@@ -83,6 +83,18 @@ def do_action(acc, name):
     raise AssertionError("%s has no action %s (has %s)" % (describe(acc), name, action_names(acc)))
 
 
+# True when the control offers no action and asking for its first one fails (the bridge answers an
+# action it does not find with an error).
+def action_refused(acc):
+    action = acc.queryAction()
+    if action.nActions != 0:
+        return False
+    try:
+        return not action.doAction(0)
+    except Exception:
+        return True
+
+
 def describe(acc):
     return "%s %r" % (acc.getRoleName(), acc.name)
 
@@ -240,6 +252,22 @@ def test_player(build, env, music):
             wait_for("the position to move once Play is pressed", lambda: position.currentValue > 0.2)
         except TimeoutError as e:
             fail("player: " + str(e))
+
+        # While the Open dialog is up, a press on the window it blocks fails and opens nothing more,
+        # as a click there would.
+        opener = find(window, pyatspi.ROLE_PUSH_BUTTON, "Open a music file")
+        do_action(opener, "Press")
+        dialogs = lambda: [w for w in children(app) if w.getRole() == pyatspi.ROLE_DIALOG and showing(w)]
+        dialog = wait_for("the Open dialog", lambda: next(iter(dialogs()), None))
+        for _ in range(2):
+            if not action_refused(opener):
+                fail("player: Press reached the window past the Open dialog")
+        time.sleep(0.5)
+        if len(dialogs()) != 1:
+            fail("player: %d Open dialogs after three presses" % len(dialogs()))
+        do_action(find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Cancel"), "Press")
+        wait_for("the Open dialog to close", lambda: not dialogs() or None)
+        wait_for("Press offered again", lambda: action_names(opener) or None)
     finally:
         player.stop()
 

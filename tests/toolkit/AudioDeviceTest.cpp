@@ -1,9 +1,10 @@
 // The audio device: sources mixed in the callback, the device paused once none sounds and closed after
 // its linger, a driver that cannot open falling back to silence (said once), and short sounds read
-// from WAV files only after the file has been checked.
+// from WAV files only after the file has been checked, at a cost in memory of the sound they hold.
 #include "toolkit/AudioDevice.h"
 #include "tests/common/WavHeader.h"
 #include "toolkit/Voice.h"
+#include "toolkit/WavFile.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -11,7 +12,9 @@
 #include <QTemporaryDir>
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -167,6 +170,34 @@ QByteArray wave(quint32 rate, quint16 channels, quint32 claimed, quint32 present
     return wavHeader(rate, channels, claimed) + QByteArray(int(present), '\x10');
 }
 
+// Half a second of floating-point samples that are not numbers (NaN, infinities).
+QByteArray notNumbers()
+{
+    const float values[] = {std::nanf(""), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
+    QByteArray data;
+    for (int i = 0; i < 11025; ++i)
+        data.append(reinterpret_cast<const char*>(&values[i % 3]), sizeof(float));
+    return wavHeader(22050, 1, quint32(data.size()), 32, WavSamples::Float) + data;
+}
+
+// The most resident memory the process has had, in bytes, since resetPeak().
+std::int64_t peakBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
 TEST(SoundFiles, EveryFileThatCannotBeACueIsRefusedWithItsReasonBeforeItIsRead)
 {
     QTemporaryDir folder;
@@ -191,6 +222,8 @@ TEST(SoundFiles, EveryFileThatCannotBeACueIsRefusedWithItsReasonBeforeItIsRead)
     ASSERT_EQ(mkfifo(path("fifo.wav").c_str(), 0600), 0);
     ASSERT_EQ(symlink("/dev/zero", path("zero.wav").c_str()), 0);
     QDir(folder.path()).mkdir(QStringLiteral("folder.wav"));
+    write("twofmt.wav", wavWithTwoFormats());
+    write("emptydata.wav", wave(22050, 1, 0, 0));
 
     const struct {
         const char* name;
@@ -202,6 +235,7 @@ TEST(SoundFiles, EveryFileThatCannotBeACueIsRefusedWithItsReasonBeforeItIsRead)
         {"text.wav", "not a WAV file"},       {"sparse.wav", "larger than"},
         {"fifo.wav", "not a regular file"},   {"zero.wav", "not a regular file"},
         {"folder.wav", "not a regular file"}, {"missing.wav", "No such file"},
+        {"twofmt.wav", "not a WAV file"},     {"emptydata.wav", "no sound"},
     };
     for (const auto& file : refused) {
         std::string why;
@@ -213,6 +247,45 @@ TEST(SoundFiles, EveryFileThatCannotBeACueIsRefusedWithItsReasonBeforeItIsRead)
     EXPECT_EQ(why, "");
     // 1000 stereo frames at 11.025 kHz are about 2000 mono frames at 22.05 kHz.
     EXPECT_EQ(good.size(), 2000u);
+}
+
+TEST(SoundFiles, SamplesThatAreNotNumbersPlayAsSilence)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("nan.wav"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(notNumbers());
+    out.close();
+    std::string why;
+    const toolkit::Samples sound =
+        toolkit::loadWav(QFile::encodeName(file).toStdString(), deviceFormat, 4 << 20, 60, why);
+    EXPECT_EQ(why, "");
+    EXPECT_EQ(sound.size(), 11025u);
+    EXPECT_EQ(std::count(sound.begin(), sound.end(), 0), std::ptrdiff_t(sound.size())) << "no click";
+}
+
+// A minute of 8-bit sound in 8 channels at 1 kHz is 480 KB on disk, and a minute at the device's rate in
+// memory: what converting it takes beside that is a block's worth, whatever the ratio of the rates.
+TEST(SoundFiles, ACueCostsTheMemoryOfTheSoundItHolds)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("low.wav"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(wavHeader(1000, 8, 480'000, 8) + QByteArray(480'000, '\x90'));
+    out.close();
+    if (!resetPeak())
+        GTEST_SKIP() << "the peak of resident memory cannot be reset here";
+    const std::int64_t before = peakBytes();
+    std::string why;
+    const toolkit::Samples sound =
+        toolkit::loadWav(QFile::encodeName(file).toStdString(), deviceFormat, 4 << 20, 60, why);
+    const std::int64_t raised = peakBytes() - before;
+    EXPECT_EQ(why, "");
+    EXPECT_EQ(sound.size(), 60u * 22050u);
+    const std::int64_t soundBytes = std::int64_t(sound.size() * sizeof(std::int16_t));
+    EXPECT_LT(raised, soundBytes + (2 << 20)) << "raised by " << raised << " bytes for " << soundBytes;
 }
 
 }  // namespace

@@ -268,9 +268,11 @@ protected:
         return bytes;
     }
 
-    QString taggedMp3(const QByteArray& picture)
+    // Each file has a name of its own: one being read must not change under its reader.
+    QString taggedMp3(const QByteArray& picture, const QString& title = QStringLiteral("Überfahrt"),
+                      const QString& name = QStringLiteral("tagged.mp3"))
     {
-        const QByteArray tag = textFrame("TIT2", QStringLiteral("Überfahrt")) + textFrame("TPE1", "The Sweepers")
+        const QByteArray tag = textFrame("TIT2", title) + textFrame("TPE1", "The Sweepers")
             + textFrame("TALB", "Rising Tones") + textFrame("TRCK", "3/12") + textFrame("TCON", "Ambient")
             + frame("APIC", QByteArray("\0image/png\0\3\0", 13) + picture);
         QFile audio(fixture("sweep.mp3"));
@@ -283,14 +285,14 @@ protected:
                 size = size << 7 | (quint8(frames[i]) & 0x7F);
             frames.remove(0, qsizetype(10 + size));
         }
-        const QString path = folder.filePath(QStringLiteral("tagged.mp3"));
+        const QString path = folder.filePath(name);
         writeBytes(path, QByteArray("ID3\4\0\0", 6) + syncsafe(quint32(tag.size())) + tag + frames);
         return path;
     }
 
     QString taggedWav(const char* name, const QByteArray& title)
     {
-        const QString path = folder.filePath(QString::fromLatin1(name));
+        const QString path = folder.filePath(name);
         SF_INFO info{};
         info.samplerate = 44100;
         info.channels = 1;
@@ -317,7 +319,8 @@ protected:
 
     QVariantMap open(const QString& file)
     {
-        EXPECT_EQ(ask("OpenUri", {QUrl::fromLocalFile(file).toString()}).type(), QDBusMessage::ReplyMessage);
+        const QDBusMessage reply = ask("OpenUri", {QUrl::fromLocalFile(file).toString()});
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         EXPECT_EQ(am1().fileName(), file);
         return asMap(player("Metadata"));
     }
@@ -329,7 +332,13 @@ protected:
 TEST_F(MprisOnBusTagged, AnMp3sId3TagsAndCoverAreTheSongsMetadata)
 {
     const QByteArray picture = png();
-    const QVariantMap metadata = open(taggedMp3(picture));
+    open(taggedMp3(picture));
+    // The cover is written off the window thread; the bus hears of it once it is there.
+    QVariantMap metadata;
+    ASSERT_TRUE(heard([&] {
+        metadata = asMap(player("Metadata"));
+        return metadata.contains("mpris:artUrl");
+    }));
     EXPECT_EQ(metadata.value("xesam:title").toString(), QStringLiteral("Überfahrt"));
     EXPECT_EQ(metadata.value("xesam:artist").toStringList(), QStringList{"The Sweepers"});
     EXPECT_EQ(metadata.value("xesam:album").toString(), "Rising Tones");
@@ -351,6 +360,34 @@ TEST_F(MprisOnBusTagged, AnMp3sId3TagsAndCoverAreTheSongsMetadata)
     tick();
     EXPECT_TRUE(the<toolkit::PictureBox>("Picture1").toolTip().startsWith(QStringLiteral("Überfahrt\n")))
         << the<toolkit::PictureBox>("Picture1").toolTip().toStdString();
+}
+
+// A tag may hold anything: what goes on the bus is a desktop's line of it, whole characters only.
+TEST_F(MprisOnBusTagged, TagTextsAreCutToFourKilobytesWithoutControlCharacters)
+{
+    const QString smile = QStringLiteral("\U0001F600");
+    const struct {
+        const char* what;
+        QString title;
+        QString expected;
+    } cases[] = {
+        {"control characters",
+         QStringLiteral("a\x01"
+                        "b\tc\x7F\x85\x1B[2Jd"),
+         QStringLiteral("ab\tc[2Jd")},
+        {"two-byte characters", QString(5000, QChar(0xE9)), QString(2048, QChar(0xE9))},
+        {"a character that would pass the end", QString(4094, 'a') + smile, QString(4094, 'a')},
+        {"a character that ends on it", QString(4092, 'a') + smile + smile, QString(4092, 'a') + smile},
+        {"a megabyte", QString(1 << 20, 'm'), QString(4096, 'm')},
+    };
+    for (const auto& [what, title, expected] : cases) {
+        SCOPED_TRACE(what);
+        const QVariantMap metadata =
+            open(taggedMp3(QByteArray(), title, QString::fromLatin1(what).replace(' ', '-') + QStringLiteral(".mp3")));
+        const QString sent = metadata.value("xesam:title").toString();
+        EXPECT_EQ(sent, expected);
+        EXPECT_LE(sent.toUtf8().size(), 4096);
+    }
 }
 
 TEST_F(MprisOnBusTagged, AWavsInfoChunkIsTheSongsMetadata)

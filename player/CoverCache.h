@@ -1,0 +1,58 @@
+#pragma once
+// The embedded pictures the desktop shows, kept as files in the user's cache folder
+// ($XDG_CACHE_HOME/tunebox/covers) under names made from their own bytes, so nothing in a tag chooses
+// a path. The folder must be a real folder of the user's; a file is written beside its name and renamed
+// over it, so a link planted there is replaced and never followed; the folder keeps the most recently
+// used covers only.
+//
+// Threads: `store` runs on any thread. A CoverCache object lives on the window thread: `request` and
+// the `stored` signal are there, the writing on the object's own worker, which its destructor waits for.
+
+#include <QByteArray>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+
+#include <atomic>
+
+namespace tunebox {
+
+class CoverCache : public QObject {
+    Q_OBJECT
+
+public:
+    // The bound of the folder: past either, the covers used longest ago go first.
+    static constexpr int maxCovers = 200;
+    static constexpr qint64 maxBytes = 20 * 1024 * 1024;
+
+    // $XDG_CACHE_HOME/tunebox/covers, or ~/.cache/tunebox/covers; "" when there is no home either.
+    static QString defaultFolder();
+
+    // The picture as a file in `folder`, its path; "" for a picture that is neither PNG nor JPEG (known
+    // by its first bytes: what the desktop shows), or with the reason in `why` when the folder is
+    // refused or the file cannot be written. A cover already there is kept if it is a regular file
+    // holding exactly the bytes its name says, and marked as used now; anything else there is replaced.
+    static QString store(const QString& folder, const QByteArray& picture, QString* why = nullptr);
+
+    // Covers go to `folder`, or to defaultFolder() as it is at each request when it is empty.
+    explicit CoverCache(QObject* parent = nullptr, QString folder = QString());
+    ~CoverCache() override;
+
+    // Stores the picture on the worker; `stored` follows with this request's number and the file's URL
+    // ("" for no cover). Only the newest request is answered: an older one still waiting is dropped.
+    quint64 request(const QByteArray& picture);
+
+signals:
+    void stored(quint64 request, const QString& url);
+
+private:
+    void sayOnce(const QString& why);
+
+    QString folder_;
+    QThreadPool worker;
+    std::atomic<quint64> newest{0};
+    QSet<QString> said;
+};
+
+}  // namespace tunebox

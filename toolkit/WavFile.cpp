@@ -1,0 +1,215 @@
+// libsndfile reads the file through the one descriptor it was opened with, by offset; the sound goes
+// through an SDL_AudioStream a block at a time, as the player's music does, into a buffer sized once
+// by what it converts to.
+#include "toolkit/WavFile.h"
+
+#include <SDL.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace toolkit {
+namespace {
+
+// Frames read and converted at a time: the memory a load takes beside the sound it holds.
+constexpr int blockFrames = 1024;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd(fd) { }
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    const int fd;
+};
+
+// libsndfile's view of the file: the descriptor, read at a position of its own.
+struct Source {
+    int fd;
+    sf_count_t size;
+    sf_count_t position = 0;
+};
+
+sf_count_t sourceLength(void* self)
+{
+    return static_cast<Source*>(self)->size;
+}
+
+sf_count_t sourceSeek(sf_count_t offset, int whence, void* self)
+{
+    auto* source = static_cast<Source*>(self);
+    const sf_count_t base = whence == SEEK_CUR ? source->position : whence == SEEK_END ? source->size : 0;
+    if (offset < -base)
+        return -1;
+    source->position = base + offset;
+    return source->position;
+}
+
+sf_count_t sourceRead(void* buffer, sf_count_t bytes, void* self)
+{
+    auto* source = static_cast<Source*>(self);
+    sf_count_t got = 0;
+    while (got < bytes) {
+        const ssize_t n = ::pread(source->fd, static_cast<char*>(buffer) + got, std::size_t(bytes - got),
+                                  off_t(source->position + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    source->position += got;
+    return got;
+}
+
+sf_count_t sourceWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
+
+sf_count_t sourceTell(void* self)
+{
+    return static_cast<Source*>(self)->position;
+}
+
+using SoundFile = std::unique_ptr<SNDFILE, int (*)(SNDFILE*)>;
+using Stream = std::unique_ptr<SDL_AudioStream, void (*)(SDL_AudioStream*)>;
+
+bool isWav(int format)
+{
+    const int type = format & SF_FORMAT_TYPEMASK;
+    return type == SF_FORMAT_WAV || type == SF_FORMAT_WAVEX || type == SF_FORMAT_RF64;
+}
+
+// Whether the sound data the header announces is all in the file. libsndfile plays a data chunk cut
+// short up to the cut, as if the file were meant to end there; a cue that is not all there is refused.
+// Its data starts where libsndfile goes to read frame 0.
+bool soundIsComplete(SNDFILE* sound, const Source& source)
+{
+    SF_CHUNK_INFO wanted{};
+    std::memcpy(wanted.id, "data", 4);
+    wanted.id_size = 4;
+    SF_CHUNK_ITERATOR* chunk = sf_get_chunk_iterator(sound, &wanted);
+    SF_CHUNK_INFO data{};
+    if (!chunk || sf_get_chunk_size(chunk, &data) != SF_ERR_NO_ERROR || sf_seek(sound, 0, SEEK_SET) != 0)
+        return true;
+    return sf_count_t(data.datalen) <= source.size - source.position;
+}
+
+// The sound converted to the device's format, exactly as many frames as it lasts at the device's rate.
+Samples convert(SNDFILE* sound, const SF_INFO& info, const DeviceFormat& device, std::string& why)
+{
+    const int subtype = info.format & SF_FORMAT_SUBMASK;
+    // Floating-point sound is read as such: libsndfile would read it as integers without scaling.
+    const bool floating = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+    Stream stream(SDL_NewAudioStream(floating ? AUDIO_F32SYS : AUDIO_S16SYS, Uint8(info.channels), info.samplerate,
+                                     AUDIO_S16SYS, Uint8(device.channels), device.rateHz),
+                  SDL_FreeAudioStream);
+    if (!stream) {
+        why = std::string("it cannot be converted: ") + SDL_GetError();
+        return {};
+    }
+    const auto frames = std::size_t((info.frames * device.rateHz + info.samplerate / 2) / info.samplerate);
+    const auto wanted = frames * std::size_t(device.channels);
+    Samples samples;
+    // Reserved once, with room for what the resampler adds before the count is cut to the exact one,
+    // so that growing never holds the sound twice.
+    samples.reserve(wanted + std::size_t(device.rateHz / 50 + blockFrames) * std::size_t(device.channels));
+    const auto drain = [&] {
+        const int available = SDL_AudioStreamAvailable(stream.get());
+        if (available <= 0)
+            return;
+        const std::size_t old = samples.size();
+        samples.resize(old + std::size_t(available) / sizeof(std::int16_t));
+        const int got = SDL_AudioStreamGet(stream.get(), samples.data() + old, available);
+        samples.resize(old + std::size_t(std::max(got, 0)) / sizeof(std::int16_t));
+    };
+    std::vector<float> floats(floating ? std::size_t(blockFrames) * std::size_t(info.channels) : 0);
+    std::vector<std::int16_t> shorts(floating ? 0 : std::size_t(blockFrames) * std::size_t(info.channels));
+    for (;;) {
+        const sf_count_t got = floating ? sf_readf_float(sound, floats.data(), blockFrames)
+                                        : sf_readf_short(sound, shorts.data(), blockFrames);
+        if (got <= 0)
+            break;
+        const std::size_t count = std::size_t(got) * std::size_t(info.channels);
+        // A sample that is not a number would play as a full-scale click.
+        for (std::size_t i = 0; floating && i < count; ++i)
+            if (!std::isfinite(floats[i]))
+                floats[i] = 0.0f;
+        const void* block = floating ? static_cast<const void*>(floats.data()) : shorts.data();
+        const std::size_t bytes = count * (floating ? sizeof(float) : sizeof(std::int16_t));
+        if (SDL_AudioStreamPut(stream.get(), block, int(bytes)) != 0) {
+            why = std::string("it cannot be converted: ") + SDL_GetError();
+            return {};
+        }
+        drain();
+    }
+    SDL_AudioStreamFlush(stream.get());
+    drain();
+    samples.resize(wanted, 0);
+    return samples;
+}
+
+}  // namespace
+
+Samples loadWav(const std::string& path, const DeviceFormat& deviceFormat, std::size_t maxBytes, int maxSeconds,
+                std::string& why)
+{
+    // O_NONBLOCK: opening a FIFO returns at once, and the check below refuses it.
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.fd < 0) {
+        why = std::strerror(errno);
+        return {};
+    }
+    struct stat status { };
+    if (fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        why = "not a regular file";
+        return {};
+    }
+    if (status.st_size == 0) {
+        why = "the file is empty";
+        return {};
+    }
+    if (std::uint64_t(status.st_size) > maxBytes) {
+        why = "larger than " + std::to_string(maxBytes) + " bytes";
+        return {};
+    }
+    Source source{file.fd, sf_count_t(status.st_size)};
+    SF_VIRTUAL_IO io{sourceLength, sourceSeek, sourceRead, sourceWrite, sourceTell};
+    SF_INFO info{};
+    const SoundFile sound(sf_open_virtual(&io, SFM_READ, &info, &source), sf_close);
+    if (!sound || !isWav(info.format)) {
+        why = std::string("not a WAV file libsndfile reads") + (sound ? "" : std::string(": ") + sf_strerror(nullptr));
+        return {};
+    }
+    if (info.samplerate < minFileRateHz || info.samplerate > maxFileRateHz)
+        why = "a rate of " + std::to_string(info.samplerate) + " Hz";
+    else if (info.channels < 1 || info.channels > maxFileChannels)
+        why = std::to_string(info.channels) + " channels";
+    else if (!soundIsComplete(sound.get(), source))
+        why = "its sound data is cut short";
+    else if (info.frames <= 0)
+        why = "no sound in it";
+    else if (double(info.frames) / info.samplerate > maxSeconds)
+        why = "longer than " + std::to_string(maxSeconds) + " seconds";
+    if (!why.empty())
+        return {};
+    Samples samples = convert(sound.get(), info, deviceFormat, why);
+    if (samples.empty() && why.empty())
+        why = "no sound in it";
+    return samples;
+}
+
+}  // namespace toolkit
