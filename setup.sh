@@ -53,6 +53,10 @@ test_packages=(
   lintian            # install checks: the .deb
   dpkg-dev
   dbus               # dbus-run-session: a private session bus for the player's media-controls test
+  pipewire           # the private sound server the tests and bench/sound_latency.py play through
+  wireplumber        # its session manager, which makes the null sink auto_null
+  pipewire-pulse     # its PulseAudio server, which SDL's default driver reaches
+  pulseaudio-utils   # parec records the null sink's monitor; pactl, pacat and paplay
   at-spi2-core       # the accessibility bus the AT-SPI test reads both programs over
   python3-pyatspi    # the AT-SPI test's client
   clang              # the decoders' libFuzzer targets (./test.sh fuzz)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing (the test tools too), builds everything (programs, tests, benchmarks) and
-# runs the whole test suite headless (offscreen Qt, SDL's dummy audio driver), then the source checks.
+# runs the whole test suite headless (offscreen Qt, SDL's dummy audio driver; the sound tests play
+# through a private PipeWire server of their own with SDL's default driver), then the source checks.
 #   ./test.sh                 that
 #   ./test.sh sanitize        the suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 #                             instead, failing on any report
@@ -32,7 +33,9 @@ case "$mode" in
     ;;
   tsan)
     build_dir=build-tsan
-    SETUP_TARGETS="player_tests game_tests sounds_beside_executables" \
+    tsan_targets="player_tests game_tests sounds_beside_executables"
+    tsan_targets+=" player_sound_tests game_sound_tests program_sound_tests"
+    SETUP_TARGETS="$tsan_targets" \
       ./setup.sh --tests "$build_dir" -DTSAN=ON -DBUILD_BENCHMARKS=OFF
     # Only accesses made by this project's own (instrumented) code are checked: Qt and the other system
     # libraries are built without ThreadSanitizer, which cannot see their locks, so what their own
@@ -40,7 +43,7 @@ case "$mode" in
     # that race are reported wherever their stacks run, through a Qt signal too.
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1"
     export TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$PWD/tests/tsan.supp"
-    ctest --test-dir "$build_dir" --output-on-failure -R '^(player_tests|game_tests|game_cue_startup_)'
+    ctest --test-dir "$build_dir" --output-on-failure -R '^(player_tests|game_tests|game_cue_startup_|sound_)'
     exit 0
     ;;
   fuzz)

@@ -1,0 +1,375 @@
+#!/usr/bin/python3
+"""The programs heard through a private PipeWire server, next to mpv on the same server: how long
+resuming a paused file takes to be heard, how long a game cue takes from its request, whether the
+game's audio device is still open or has rested, and the CPU and wake-ups of playing an MP3.
+
+The server is the tests' own (tests/sound/sound_server.sh: a runtime folder and session bus of its
+own, pipewire, wireplumber with its null sink auto_null, pipewire-pulse); its monitor is recorded
+with parec and each sample is given the moment it was heard, from the times the recording arrives.
+Every program runs with its default audio output, as a user's does.
+
+- Resume: each player plays a tone on the right channel only and is paused 4 s; at the moment of
+  the request a reference client (paplay) plays a click on the left channel. The figure is the
+  onset of the player's sound minus the onset of the click; the request's own figure (onset minus
+  the moment of the request) is given too. Tunebox is asked over MPRIS on the bus, mpv over its
+  IPC socket (--input-ipc-server).
+- Cue: build/game_cue_requests asks the game's cue routine for a cue when told; the figure is the
+  onset minus the moment of the request, the device still open (0.3 s after the last cue ended) and
+  after it has rested (6 s, past its close).
+- Playing: CPU (% of a core) and wake-ups a second over every thread (as bench/player_wakeups.py
+  counts them), playing a 60 s MP3, with the three threads that wake most.
+
+Usage: bench/sound_server.py [--runs 5] [--seconds 10] [--build build] [resume cue playing ...]
+Needs the test packages of setup.sh (pipewire, wireplumber, pipewire-pulse, pulseaudio-utils, sox,
+mpv, python3-gi).
+"""
+
+import argparse
+import array
+import os
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from gi.repository import Gio, GLib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from player_wakeups import measure  # noqa: E402  (the same count of wake-ups and CPU)
+
+SERVER_SCRIPT = os.path.join(HERE, "..", "tests", "sound", "sound_server.sh")
+RATE = 48000
+WINDOW = RATE // 200  # 5 ms, as the tests' onsets
+
+
+class Server:
+    """The tests' private sound server, and the environment that reaches it."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="sound-server-")
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.folder,
+                        DBUS_SESSION_BUS_ADDRESS="unix:path=%s/bus" % self.folder, QT_QPA_PLATFORM="offscreen")
+        for name in ("SDL_AUDIODRIVER", "PULSE_SERVER", "PIPEWIRE_REMOTE", "TOOLKIT_MANUAL_TIMERS", "DISPLAY"):
+            self.env.pop(name, None)
+        self.env["SOUND_SERVER_LIFETIME"] = "3600"
+        status = subprocess.run([SERVER_SCRIPT, "start", self.folder], env=self.env).returncode
+        if status != 0:
+            sys.exit("the sound server did not start (status %d)" % status)
+
+    def close(self):
+        subprocess.run([SERVER_SCRIPT, "end", self.folder], env=self.env)
+        subprocess.run(["rm", "-rf", self.folder])
+
+
+class Recorder:
+    """The null sink's monitor, 48 kHz stereo, each frame with the moment it was heard."""
+
+    def __init__(self, env):
+        self.process = subprocess.Popen(["parec", "-d", "auto_null.monitor", "--raw", "--format=s16le",
+                                         "--rate=%d" % RATE, "--channels=2", "--latency-msec=10"],
+                                        env=env, stdout=subprocess.PIPE)
+        self.data = bytearray()
+        self.reads = []  # (frames so far, the moment they arrived) after each read
+        self.lock = threading.Lock()
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+        while self.frames() == 0:
+            time.sleep(0.01)
+
+    def _read(self):
+        while True:
+            chunk = os.read(self.process.stdout.fileno(), 1 << 16)
+            arrived = time.monotonic()
+            if not chunk:
+                return
+            with self.lock:
+                self.data += chunk
+                self.reads.append((len(self.data) // 4, arrived))
+
+    def moment(self, frame):
+        """When a frame was heard: the arrival of the reads of the next second, less the frames that came
+        after it, the least delayed of them. Local, because the server may drop frames between streams."""
+        with self.lock:
+            reads = self.reads
+            later = [arrived - (frames - frame) / RATE for frames, arrived in reads
+                     if frame <= frames <= frame + RATE]
+            if not later:
+                frames, arrived = reads[-1]
+                return arrived - (frames - frame) / RATE
+            return min(later)
+
+    def frame(self, moment):
+        """The first frame heard at or after a moment."""
+        with self.lock:
+            reads = list(self.reads)
+        for frames, arrived in reads:
+            if arrived >= moment:
+                guess = max(0, frames - int((arrived - moment) * RATE) - RATE // 10)
+                while guess < frames and self.moment(guess) < moment:
+                    guess += WINDOW
+                return guess
+        return reads[-1][0] if reads else 0
+
+    def frames(self):
+        with self.lock:
+            return len(self.data) // 4
+
+    def onset(self, channel, since, threshold_db=-50):
+        """The moment of the first 5 ms on the channel above the threshold after `since`, or None."""
+        with self.lock:
+            samples = array.array("h", self.data[: len(self.data) // 4 * 4])
+        threshold = (10 ** (threshold_db / 10)) * WINDOW * 32768.0 ** 2
+        first = self.frame(since)
+        channel_samples = samples[channel::2]
+        for i in range(first, len(channel_samples) - WINDOW, WINDOW):
+            if sum(x * x for x in channel_samples[i:i + WINDOW]) > threshold:
+                # To the sample: the first one past -40 dB of full scale in or just before the window.
+                for j in range(max(first, i - WINDOW), i + WINDOW):
+                    if abs(channel_samples[j]) > 328:
+                        return self.moment(j)
+                return self.moment(i)
+        return None
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def make_files(folder):
+    files = {}
+    # A click on the left channel only, for the reference client; a tone on the right only, for the players.
+    files["click"] = os.path.join(folder, "click.wav")
+    subprocess.run(["sox", "-D", "-n", "-r", "48000", "-c", "2", "-b", "16", files["click"], "synth", "0.05", "sine",
+                    "2000", "gain", "-6", "remix", "1", "0"], check=True)
+    files["tone"] = os.path.join(folder, "tone.wav")
+    subprocess.run(["sox", "-D", "-n", "-r", "48000", "-c", "2", "-b", "16", files["tone"], "synth", "120", "sine",
+                    "1000", "gain", "-10", "remix", "0", "1"], check=True)
+    wav = os.path.join(folder, "long.wav")
+    subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "60", "sine", "200:2000",
+                    "sine", "300:3000", "vol", "0.5"], check=True)
+    files["mp3"] = os.path.join(folder, "long.mp3")
+    subprocess.run(["mpv", "--no-config", "--really-quiet", "--o=" + files["mp3"], "--of=mp3", "--oac=libmp3lame",
+                    "--oacopts=b=128k", wav], check=True)
+    return files
+
+
+class Tunebox:
+    """The player, paused and resumed over MPRIS as the desktop's media keys do."""
+
+    def __init__(self, path, server, file):
+        self.process = subprocess.Popen([path, file], env=server.env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        flags = Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION
+        self.bus = Gio.DBusConnection.new_for_address_sync(server.env["DBUS_SESSION_BUS_ADDRESS"], flags, None, None)
+        deadline = time.monotonic() + 10
+        while not self._has_name():
+            if time.monotonic() > deadline:
+                sys.exit("tunebox did not take its name on the bus")
+            time.sleep(0.05)
+
+    def _has_name(self):
+        reply = self.bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                   "NameHasOwner", GLib.Variant("(s)", ("org.mpris.MediaPlayer2.tunebox",)),
+                                   None, Gio.DBusCallFlags.NONE, -1, None)
+        return reply.unpack()[0]
+
+    def _call(self, method):
+        self.bus.call_sync("org.mpris.MediaPlayer2.tunebox", "/org/mpris/MediaPlayer2",
+                           "org.mpris.MediaPlayer2.Player", method, None, None, Gio.DBusCallFlags.NONE, -1, None)
+
+    def pause(self):
+        self._call("Pause")
+
+    def resume(self):
+        self._call("Play")
+
+    def close(self):
+        self.bus.close_sync(None)
+        self.process.terminate()
+        self.process.wait()
+
+
+class Mpv:
+    """mpv with its default audio output, paused and resumed over its IPC socket."""
+
+    def __init__(self, server, file):
+        self.socket_path = os.path.join(server.folder, "mpv.socket")
+        self.process = subprocess.Popen(["mpv", "--no-config", "--no-video", "--really-quiet",
+                                         "--input-ipc-server=" + self.socket_path, file], env=server.env)
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                self.socket = socket.socket(socket.AF_UNIX)
+                self.socket.connect(self.socket_path)
+                break
+            except OSError:
+                if time.monotonic() > deadline:
+                    sys.exit("mpv's IPC socket did not open")
+                time.sleep(0.05)
+
+    def _set_pause(self, paused):
+        self.socket.sendall(b'{"command": ["set_property", "pause", %s]}\n' % (b"true" if paused else b"false"))
+
+    def pause(self):
+        self._set_pause(True)
+
+    def resume(self):
+        self._set_pause(False)
+
+    def close(self):
+        self.socket.close()
+        self.process.terminate()
+        self.process.wait()
+
+
+def median_ms(values):
+    values = [v for v in values if v is not None]
+    return "%6.1f ms" % (1000 * statistics.median(values)) if values else "   none "
+
+
+def resume(args, server, files):
+    print("resume after a 4 s pause, median of %d (range):" % args.runs)
+    print("%-10s %22s %24s" % ("", "after the reference", "after the request"))
+    players = [("tunebox", lambda: Tunebox(os.path.join(args.build, "tunebox"), server, files["tone"])),
+               ("mpv", lambda: Mpv(server, files["tone"]))]
+    for label, start in players:
+        recorder = Recorder(server.env)
+        player = start()
+        relative, absolute = [], []
+        try:
+            time.sleep(1.5)
+            for _ in range(args.runs):
+                player.pause()
+                time.sleep(4)
+                click = subprocess.Popen(["paplay", files["click"]], env=server.env)
+                asked = time.monotonic()
+                player.resume()
+                time.sleep(1)
+                click.wait()
+                heard = recorder.onset(1, asked - 0.3)
+                reference = recorder.onset(0, asked - 0.3)
+                if heard is not None and heard < asked - 0.05:
+                    sys.exit("%s sounded %.0f ms before the request to resume" % (label, 1000 * (asked - heard)))
+                relative.append(heard - reference if heard is not None and reference is not None else None)
+                absolute.append(heard - asked if heard is not None else None)
+                if args.verbose:
+                    print("  %s: heard %+.1f ms after the request, the reference %+.1f ms" %
+                          (label, 1000 * (heard - asked), 1000 * (reference - asked)))
+        finally:
+            player.close()
+            recorder.close()
+        spread = [1000 * v for v in relative if v is not None]
+        print("%-10s %13s (%+5.1f..%+5.1f) %15s" % (label, median_ms(relative), min(spread, default=0),
+                                                    max(spread, default=0), median_ms(absolute)))
+
+
+def cue(args, server, files):
+    print("a cue from its request until it is heard, median of %d (max):" % args.runs)
+    driver = subprocess.Popen([os.path.join(args.build, "game_cue_requests")], env=server.env, cwd=args.build,
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    recorder = Recorder(server.env)
+    name = "sounds\\mullo.wav"
+    cue_seconds = 1.19
+
+    def ask():
+        driver.stdin.write(name + "\n")
+        driver.stdin.flush()
+        asked = float(driver.stdout.readline())
+        time.sleep(0.5)
+        heard = recorder.onset(0, asked)
+        time.sleep(cue_seconds)
+        return heard - asked if heard is not None else None
+
+    figures = {"open": [], "rested": []}
+    try:
+        if driver.stdout.readline().strip() != "ready":
+            sys.exit("game_cue_requests did not start")
+        ask()  # loads the cue
+        for _ in range(args.runs):
+            time.sleep(0.3)
+            figures["open"].append(ask())
+            time.sleep(6)
+            figures["rested"].append(ask())
+    finally:
+        driver.stdin.close()
+        driver.wait()
+        recorder.close()
+    for case, values in figures.items():
+        found = [v for v in values if v is not None]
+        print("  device %-8s %s (max %s)" % (case, median_ms(values), median_ms([max(found)]) if found else "-"))
+
+
+def thread_switches(pid):
+    """Context switches of each thread by its name (threads of one name added together)."""
+    switches = {}
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/comm" % (pid, task)) as f:
+                name = f.read().strip()
+            with open("/proc/%d/task/%s/status" % (pid, task)) as f:
+                count = sum(int(line.split()[1]) for line in f if "ctxt_switches" in line)
+            switches[name] = switches.get(name, 0) + count
+        except (OSError, ValueError):
+            pass
+    return switches
+
+
+def playing(args, server, files):
+    print("playing a 60 s MP3, CPU %% of a core / wake-ups a second over %g s, median of %d:"
+          % (args.seconds, args.runs))
+    players = [("tunebox", [os.path.join(args.build, "tunebox"), files["mp3"]]),
+               ("mpv", ["mpv", "--no-config", "--no-video", "--really-quiet", files["mp3"]])]
+    results = {}
+    for label, argv in players:
+        cpu, wakeups, by_thread = [], [], {}
+        for _ in range(args.runs):
+            process = subprocess.Popen(argv, env=server.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                time.sleep(2.5)
+                before = thread_switches(process.pid)
+                rate, percent = measure(process.pid, args.seconds)
+                for name, switches in thread_switches(process.pid).items():
+                    by_thread.setdefault(name, []).append((switches - before.get(name, 0)) / args.seconds)
+                cpu.append(percent)
+                wakeups.append(rate)
+            finally:
+                process.terminate()
+                process.wait()
+        results[label] = (statistics.median(cpu), statistics.median(wakeups))
+        busiest = sorted(((statistics.median(v), k) for k, v in by_thread.items()), reverse=True)[:3]
+        print("%-10s %6.2f %% %8.1f a second   (%s)" % ((label,) + results[label] + (
+            ", ".join("%s %.0f" % (name, rate) for rate, name in busiest),)))
+    print("tunebox / mpv CPU: %.2fx (goal at most 0.5x; wake-ups at most 100 a second)"
+          % (results["tunebox"][0] / results["mpv"][0]))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("parts", nargs="*", help="resume, cue, playing (all by default)")
+    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--seconds", type=float, default=10)
+    ap.add_argument("--verbose", action="store_true", help="each measurement")
+    ap.add_argument("--build", default=os.path.join(HERE, "..", "build"))
+    args = ap.parse_args()
+    args.build = os.path.abspath(args.build)
+    parts = args.parts or ["resume", "cue", "playing"]
+    for part in parts:
+        if part not in ("resume", "cue", "playing"):
+            ap.error("no such part: " + part)
+    folder = tempfile.mkdtemp()
+    files = make_files(folder)
+    server = Server()
+    try:
+        for part in parts:
+            {"resume": resume, "cue": cue, "playing": playing}[part](args, server, files)
+    finally:
+        server.close()
+        subprocess.run(["rm", "-rf", folder])
+
+
+if __name__ == "__main__":
+    main()

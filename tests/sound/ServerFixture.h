@@ -1,0 +1,111 @@
+#pragma once
+// A test on the private sound server: the server is up and its monitor recording when the test starts
+// (none is, for a test whose name starts with LateServer);
+// the test waits through pump(), which runs the window's events and keeps the longest time the window
+// thread was held, so that "the window answers" is checked wherever a test waits.
+
+#include "../common/FormsFixture.h"
+#include "SoundServer.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <algorithm>
+#include <functional>
+#include <thread>
+
+class OnServer : public FormsFixture {
+protected:
+    void SetUp() override
+    {
+        FormsFixture::SetUp();
+        // A test of a late server starts with none; it is the first test of its process.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (name.rfind("LateServer", 0) == 0)
+            ASSERT_TRUE(sound::server().startBus()) << "the private session bus did not start";
+        else
+            bringServerUp();
+    }
+
+    void TearDown() override
+    {
+        monitor.stop();
+        FormsFixture::TearDown();
+    }
+
+    void bringServerUp()
+    {
+        const auto outcome = sound::server().start([this] { pumpOnce(); });
+        if (outcome == sound::SoundServer::Outcome::NotInstalled)
+            GTEST_SKIP() << sound::server().why();
+        ASSERT_EQ(outcome, sound::SoundServer::Outcome::Up) << sound::server().why();
+        serverUpAt = sound::now();
+        ASSERT_TRUE(monitor.start()) << "parec recorded nothing from auto_null.monitor";
+    }
+
+    void takeServerDown()
+    {
+        monitor.stop();
+        ASSERT_TRUE(sound::server().stop([this] { pumpOnce(); })) << "the sound server would not stop";
+    }
+
+    // Runs the window's events for `seconds`.
+    void pump(double seconds)
+    {
+        const double until = sound::now() + seconds;
+        while (sound::now() < until)
+            pumpOnce();
+    }
+
+    // Runs the window's events until `done` holds or `seconds` have passed; whether it held.
+    bool pumpUntil(const std::function<bool()>& done, double seconds)
+    {
+        const double until = sound::now() + seconds;
+        while (!done()) {
+            if (sound::now() >= until)
+                return false;
+            pumpOnce();
+        }
+        return true;
+    }
+
+    void pumpOnce()
+    {
+        const double before = sound::now();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        longestHoldSeconds = std::max(longestHoldSeconds, sound::now() - before);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+
+    // Waits until the last `quietSeconds` heard were silent, for at most `seconds`; whether they were.
+    bool awaitQuiet(double quietSeconds, double seconds)
+    {
+        const double until = sound::now() + seconds;
+        for (;;) {
+            const double at = sound::now();
+            if (at - quietSeconds >= serverUpAt && !monitor.recording().onset(at - quietSeconds, at))
+                return true;
+            if (at >= until)
+                return false;
+            pump(0.03);
+        }
+    }
+
+    // The first sound after `from` heard within `seconds`, waiting as long as needed.
+    std::optional<double> awaitSound(double from, double seconds)
+    {
+        const double until = sound::now() + seconds;
+        for (;;) {
+            if (auto heard = monitor.recording().onset(from, sound::now()))
+                return heard;
+            if (sound::now() >= until)
+                return std::nullopt;
+            pump(0.03);
+        }
+    }
+
+    sound::Monitor monitor;
+    double serverUpAt = 0;
+    double longestHoldSeconds = 0;
+};
