@@ -84,6 +84,8 @@ public:
 
     // 0 stopped, 1 paused, 2 playing.
     int playState() const;
+    // Playing and heard: false while the audio device waits for its server to come back.
+    bool isHeard() const { return playState() == 2 && engine_->heard(); }
 
     // The player's audio device (tests and benchmarks look at it).
     toolkit::AudioDevice& device() { return engine_->device(); }

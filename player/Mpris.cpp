@@ -139,7 +139,9 @@ QString Mpris::playbackStatus() const
 {
     switch (component_.playState()) {
     case 2:
-        return playing;
+        // Without its server the file stands still until the server is back: paused, as far as the
+        // desktop can tell, and playing again by itself.
+        return component_.isHeard() ? playing : paused;
     case 1:
         return paused;
     default:

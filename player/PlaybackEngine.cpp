@@ -74,6 +74,9 @@ struct PlaybackEngine::Reaper {
 PlaybackEngine::PlaybackEngine(std::function<void()> changed)
     : changed_(std::move(changed)), reaper_(std::make_shared<Reaper>()), device_(musicFormat, pauseLinger)
 {
+    // While the device has no server, the position stands still: whoever shows that the file plays
+    // hears of it, and of the sound's return.
+    device_.onFailedChange(changed_);
     device_.add(*this);
 }
 
@@ -145,9 +148,15 @@ bool PlaybackEngine::ended() const
     return track_ && track_->atEnd();
 }
 
+bool PlaybackEngine::heard() const
+{
+    return device_.state() != toolkit::AudioDevice::State::Failed;
+}
+
 bool PlaybackEngine::play()
 {
-    if (!track_ || device_.state() == toolkit::AudioDevice::State::Failed)
+    // A device without its server takes the request too: it plays once the server is back.
+    if (!track_)
         return false;
     // A file that has played out starts again from its beginning: there is nothing left to resume.
     if (track_->atEnd() || track_->position() >= track_->length())
@@ -209,6 +218,16 @@ bool PlaybackEngine::render(std::int16_t* out, int frames)
         applyGains(out, frames);
     reaper_->rendering.fetch_sub(1);
     return playing;
+}
+
+bool PlaybackEngine::wantsToSound() const
+{
+    // Counted in as a callback is, so that the reaper does not free the track read here.
+    reaper_->rendering.fetch_add(1);
+    const Track* track = current_.load();
+    const bool wants = track && track->state() == PlayState::Playing;
+    reaper_->rendering.fetch_sub(1);
+    return wants;
 }
 
 void PlaybackEngine::applyGains(std::int16_t* samples, int frames) const

@@ -50,6 +50,9 @@ public:
     bool lengthIsExact() const;
     // The file has played out (or was moved to its end) and rests there.
     bool ended() const;
+    // False while the device has lost its server (or no driver opens) and tries again: a file that
+    // plays stands still, unheard, until it is back.
+    bool heard() const;
 
     // Each returns false when no file is loaded (play also when no audio driver opens at all). Seeking
     // only tells the worker where to decode next.
@@ -63,6 +66,8 @@ public:
     void setGains(float left, float right);
 
     bool render(std::int16_t* out, int frames) override;
+    // The device's thread: only a file that plays keeps a device without its server trying again.
+    bool wantsToSound() const override;
 
 private:
     struct Gains {

@@ -126,6 +126,7 @@ struct AudioDevice::Core {
     std::uint64_t answered = 0;  // the wake count the device last acted on
     std::chrono::milliseconds linger;
     unsigned opens = 0;
+    std::function<void()> failedChange;
 
     std::mutex addMutex;  // add() and remove() among themselves; never the callback
 
@@ -337,7 +338,14 @@ void run(const std::shared_ptr<AudioDevice::Core>& shared, unsigned generation,
         core.state = ok ? State::Running : State::Failed;
     };
 
+    bool toldFailed = false;
     while (mine()) {
+        if ((core.state == State::Failed) != toldFailed) {
+            toldFailed = !toldFailed;
+            if (core.failedChange && !outside(core.failedChange))
+                break;
+            continue;
+        }
         const std::uint64_t wakes = core.wakes.load();
         const bool sounding = core.silentAt.load() != wakes;
         const Clock::time_point now = Clock::now();
@@ -628,6 +636,12 @@ AudioDevice::State AudioDevice::state() const
 {
     const std::lock_guard lock(core_->mutex);
     return core_->state;
+}
+
+void AudioDevice::onFailedChange(std::function<void()> told)
+{
+    const std::lock_guard lock(core_->mutex);
+    core_->failedChange = std::move(told);
 }
 
 bool AudioDevice::onFallback() const

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -83,6 +84,10 @@ public:
     void setLinger(std::chrono::milliseconds linger);
 
     State state() const;
+    // `told` is called on the device's thread, with no lock of the device held, each time the device
+    // turns Failed or stops being Failed, so that whoever shows whether something plays can look again.
+    // Set it before the first wake().
+    void onFailedChange(std::function<void()> told);
     // Whether the device plays on the silent dummy driver because the chosen one did not open.
     bool onFallback() const;
     // Waits until every wake() so far has been answered (the device runs, or no driver opens); false

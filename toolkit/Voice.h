@@ -27,10 +27,13 @@ public:
     void start(const Samples& sound) { next_.store(&sound); }
 
     bool render(std::int16_t* out, int frames) override;
+    // A sound waits to start or was cut off by a lost device: only then does the device keep trying.
+    bool wantsToSound() const override;
 
 private:
     const int channels_;
     std::atomic<const Samples*> next_{nullptr};
+    std::atomic<bool> busy_{false};  // told by the audio thread: a sound is under way
     const Samples* sounding_ = nullptr;  // the audio thread's, as is the next
     std::size_t at_ = 0;
 };
