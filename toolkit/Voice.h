@@ -33,7 +33,7 @@ public:
 private:
     const int channels_;
     std::atomic<const Samples*> next_{nullptr};
-    std::atomic<bool> busy_{false};  // told by the audio thread: a sound is under way
+    std::atomic<bool> busy_{false};      // told by the audio thread: a sound is under way
     const Samples* sounding_ = nullptr;  // the audio thread's, as is the next
     std::size_t at_ = 0;
 };
