@@ -4,6 +4,7 @@
 // the memory of its sound, and a file that hangs holding up neither the other cues nor closing.
 #include "game/Module1.h"
 #include "../common/FormsFixture.h"
+#include "../common/PeakMemory.h"
 #include "../common/WavHeader.h"
 #include "game/CueLoader.h"
 #include "game/Form1.h"
@@ -67,23 +68,6 @@ private:
     bool opened = false;
 };
 std::atomic<HeldCue*> heldCue{nullptr};
-
-// The most resident memory the process has had, in bytes, since resetPeak().
-std::int64_t peakBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-bool resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 class Module1Test : public FormsFixture {
 protected:

@@ -2,6 +2,7 @@
 // its linger, a driver that cannot open falling back to silence (said once), and short sounds read
 // from WAV files only after the file has been checked, at a cost in memory of the sound they hold.
 #include "toolkit/AudioDevice.h"
+#include "tests/common/PeakMemory.h"
 #include "tests/common/WavHeader.h"
 #include "toolkit/Voice.h"
 #include "toolkit/WavFile.h"
@@ -404,23 +405,6 @@ QByteArray notNumbers()
     for (int i = 0; i < 11025; ++i)
         data.append(reinterpret_cast<const char*>(&values[i % 3]), sizeof(float));
     return wavHeader(22050, 1, quint32(data.size()), 32, WavSamples::Float) + data;
-}
-
-// The most resident memory the process has had, in bytes, since resetPeak().
-std::int64_t peakBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-bool resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 TEST(SoundFiles, EveryFileThatCannotBeACueIsRefusedWithItsReasonBeforeItIsRead)
