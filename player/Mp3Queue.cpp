@@ -29,6 +29,12 @@ QByteArray absolutePath(const QByteArray& path)
     return QDir::cleanPath(QString::fromLatin1(full)).toLatin1();
 }
 
+// Why the component refused the file it was last given.
+QString refusal(const MediaPlayer& component)
+{
+    return component.lastError().isEmpty() ? QStringLiteral("it cannot be opened") : component.lastError();
+}
+
 void sayCannotPlay(const QByteArray& location, const QString& why)
 {
     QTextStream(stderr) << "tunebox: cannot play " << QFile::decodeName(location) << ": " << why << Qt::endl;
@@ -65,7 +71,7 @@ bool Mp3::openLocation(const QByteArray& location, QByteArray& opened, QString* 
         return false;
     if (!media->openFile(fullPath)) {
         if (why)
-            *why = am1->lastError().isEmpty() ? QStringLiteral("it cannot be opened") : am1->lastError();
+            *why = refusal(*am1);
         return false;
     }
     opened = fullPath;
@@ -165,7 +171,7 @@ bool Mp3::step(int direction, bool play, QString* why)
                 Picture3_Click();
             return true;
         }
-        const QString reason = am1->lastError().isEmpty() ? QStringLiteral("it cannot be opened") : am1->lastError();
+        const QString reason = refusal(*am1);
         sayCannotPlay(entry, reason);
         if (why)
             *why = QStringLiteral("cannot play %1: %2").arg(QFile::decodeName(entry), reason);

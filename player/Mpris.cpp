@@ -431,17 +431,18 @@ bool PlayerAdaptor::canGoPrevious() const
 
 void PlayerAdaptor::Next()
 {
-    QString why;
-    const bool moved = owner.window().goNext(&why);
-    owner.notify();
-    if (!moved && !why.isEmpty() && owner.calledFromDBus())
-        owner.sendErrorReply(QDBusError::Failed, why);
+    goThroughQueue(&Mp3::goNext);
 }
 
 void PlayerAdaptor::Previous()
 {
+    goThroughQueue(&Mp3::goPrevious);
+}
+
+void PlayerAdaptor::goThroughQueue(bool (Mp3::*go)(QString*))
+{
     QString why;
-    const bool moved = owner.window().goPrevious(&why);
+    const bool moved = (owner.window().*go)(&why);
     owner.notify();
     if (!moved && !why.isEmpty() && owner.calledFromDBus())
         owner.sendErrorReply(QDBusError::Failed, why);

@@ -175,6 +175,9 @@ signals:
     void Seeked(qlonglong Position);
 
 private:
+    // Moves through the queue with `go`; a move refused for a reason is the call's error.
+    void goThroughQueue(bool (Mp3::*go)(QString*));
+
     Mpris& owner;
 };
 

@@ -44,10 +44,6 @@ void OpenDialog::ShowOpen()
         chosen = dialog.selectedFiles().constFirst();
 }
 
-}  // namespace tunebox
-
-namespace tunebox {
-
 // Qt's dialog lists names as text, so a name that is not UTF-8 comes back with replacement characters,
 // which encode to other bytes. The one entry of the folder that shows as the chosen name is that file.
 QByteArray OpenDialog::filePath() const

@@ -209,16 +209,15 @@ bool SdlHold::openDevice()
 {
     const DeviceFormat& format = core_.format;
     SDL_AudioSpec want{};
-    SDL_AudioSpec have{};
     want.freq = format.rateHz;
     want.format = AUDIO_S16SYS;
     want.channels = Uint8(format.channels);
     want.samples = Uint16(format.bufferFrames);
     want.callback = callback;
     want.userdata = &core_;
-    // No format changes allowed: SDL converts, so the sources can rely on the format they were given.
-    // A device opens paused: the callback does not run before play().
-    id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    // No obtained format: SDL converts to the hardware's, so the sources can rely on the format they
+    // were given. A device opens paused: the callback does not run before play().
+    id_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     return id_ != 0;
 }
 

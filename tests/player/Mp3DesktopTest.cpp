@@ -5,6 +5,7 @@
 #include "player/MediaPlayer.h"
 #include "player/Mp3.h"
 #include "player/app.h"
+#include "tests/player/Id3Tag.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Timer.h"
 
@@ -39,26 +40,10 @@ QString fixture(const char* name)
 // sweep.mp3 under an ID3v2.4 tag whose title is `title`, as `name` in `folder`.
 QString mp3Titled(const QTemporaryDir& folder, const char* name, const QString& title)
 {
-    const auto syncsafe = [](quint32 size) {
-        return QByteArray(1, char(size >> 21 & 0x7F)) + char(size >> 14 & 0x7F) + char(size >> 7 & 0x7F)
-            + char(size & 0x7F);
-    };
-    const QByteArray text = '\3' + title.toUtf8();
-    const QByteArray frame = "TIT2" + syncsafe(quint32(text.size())) + QByteArray(2, '\0') + text;
-    QFile audio(fixture("sweep.mp3"));
-    EXPECT_TRUE(audio.open(QIODevice::ReadOnly));
-    QByteArray frames = audio.readAll();
-    // The fixture's own tag goes: a second tag would replace the first.
-    if (frames.startsWith("ID3")) {
-        quint32 size = 0;
-        for (int i = 6; i < 10; ++i)
-            size = size << 7 | (quint8(frames[i]) & 0x7F);
-        frames.remove(0, qsizetype(10 + size));
-    }
     const QString path = folder.filePath(QString::fromLatin1(name) + QStringLiteral(".mp3"));
     QFile out(path);
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(QByteArray("ID3\4\0\0", 6) + syncsafe(quint32(frame.size())) + frame + frames);
+    out.write(id3::retagged(fixture("sweep.mp3"), id3::textFrame("TIT2", title)));
     return path;
 }
 

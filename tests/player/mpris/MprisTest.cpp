@@ -5,6 +5,7 @@
 #include "player/MediaPlayer.h"
 #include "player/Mp3.h"
 #include "player/app.h"
+#include "tests/player/Id3Tag.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Timer.h"
 
@@ -253,16 +254,6 @@ protected:
             qputenv("XDG_CACHE_HOME", savedCache);
     }
 
-    static QByteArray syncsafe(quint32 size)
-    {
-        return QByteArray(1, char(size >> 21 & 0x7F)) + char(size >> 14 & 0x7F) + char(size >> 7 & 0x7F)
-            + char(size & 0x7F);
-    }
-    static QByteArray frame(const char* id, const QByteArray& body)
-    {
-        return QByteArray(id) + syncsafe(quint32(body.size())) + QByteArray(2, '\0') + body;
-    }
-    static QByteArray textFrame(const char* id, const QString& text) { return frame(id, '\3' + text.toUtf8()); }
     static QByteArray png()
     {
         QImage image(4, 4, QImage::Format_RGB32);
@@ -278,21 +269,12 @@ protected:
     QString taggedMp3(const QByteArray& picture, const QString& title = QStringLiteral("Überfahrt"),
                       const QString& name = QStringLiteral("tagged.mp3"))
     {
+        using id3::frame, id3::textFrame;
         const QByteArray tag = textFrame("TIT2", title) + textFrame("TPE1", "The Sweepers")
             + textFrame("TALB", "Rising Tones") + textFrame("TRCK", "3/12") + textFrame("TCON", "Ambient")
             + frame("APIC", QByteArray("\0image/png\0\3\0", 13) + picture);
-        QFile audio(fixture("sweep.mp3"));
-        EXPECT_TRUE(audio.open(QIODevice::ReadOnly));
-        QByteArray frames = audio.readAll();
-        // The fixture's own tag (its encoder's name) goes: a second tag would replace the first.
-        if (frames.startsWith("ID3")) {
-            quint32 size = 0;
-            for (int i = 6; i < 10; ++i)
-                size = size << 7 | (quint8(frames[i]) & 0x7F);
-            frames.remove(0, qsizetype(10 + size));
-        }
         const QString path = folder.filePath(name);
-        writeBytes(path, QByteArray("ID3\4\0\0", 6) + syncsafe(quint32(tag.size())) + tag + frames);
+        writeBytes(path, id3::retagged(fixture("sweep.mp3"), tag));
         return path;
     }
 
