@@ -53,7 +53,7 @@ test_packages=(
   lintian            # install checks: the .deb
   dpkg-dev
   dbus               # dbus-run-session: a private session bus for the player's media-controls test
-  pipewire           # the private sound server the tests and bench/sound_latency.py play through
+  pipewire           # the private sound server the tests and bench/sound_server.py play through
   wireplumber        # its session manager, which makes the null sink auto_null
   pipewire-pulse     # its PulseAudio server, which SDL's default driver reaches
   pulseaudio-utils   # parec records the null sink's monitor; pactl, pacat and paplay
