@@ -224,43 +224,76 @@ QString CoverCache::store(const QString& folder, const QByteArray& picture, QStr
 
 CoverCache::CoverCache(QObject* parent, QString folder) : QObject(parent), folder_(std::move(folder))
 {
-    worker.setMaxThreadCount(1);
+    connect(this, &CoverCache::answered, this, &CoverCache::takeAnswers, Qt::QueuedConnection);
 }
 
 CoverCache::~CoverCache()
 {
-    worker.clear();
-    worker.waitForDone();
+    {
+        const std::lock_guard lock(mutex_);
+        quit_ = true;
+        job_.reset();
+    }
+    wake_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 quint64 CoverCache::request(const QByteArray& picture)
 {
-    const quint64 number = ++newest;
+    const quint64 number = ++newest_;
     const QString folder = folder_.isEmpty() ? defaultFolder() : folder_;
-    worker.start([this, number, folder, picture] {
-        if (number != newest.load())
-            return;
-        QString why;
-        const QString path = store(folder, picture, &why);
-        const QString url = path.isEmpty() ? QString() : QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
-        QMetaObject::invokeMethod(
-            this,
-            [this, number, url, why] {
-                if (!why.isEmpty())
-                    sayOnce(why);
-                if (number == newest.load())
-                    emit stored(number, url);
-            },
-            Qt::QueuedConnection);
-    });
+    {
+        const std::lock_guard lock(mutex_);
+        // An older request still waiting is dropped: only the newest is answered.
+        job_ = Job{number, folder, picture};
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { work(); });
+    }
+    wake_.notify_all();
     return number;
+}
+
+void CoverCache::work()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return quit_ || job_.has_value(); });
+        if (quit_)
+            return;
+        const Job job = std::move(*job_);
+        job_.reset();
+        lock.unlock();
+        Answer answer{job.number, {}, {}};
+        const QString path = store(job.folder, job.picture, &answer.why);
+        if (!path.isEmpty())
+            answer.url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+        lock.lock();
+        answers_.push_back(std::move(answer));
+        emit answered();
+    }
+}
+
+void CoverCache::takeAnswers()
+{
+    std::vector<Answer> answers;
+    {
+        const std::lock_guard lock(mutex_);
+        answers.swap(answers_);
+    }
+    for (const Answer& answer : answers) {
+        if (!answer.why.isEmpty())
+            sayOnce(answer.why);
+        if (answer.number == newest_)
+            emit stored(answer.number, answer.url);
+    }
 }
 
 void CoverCache::sayOnce(const QString& why)
 {
-    if (said.contains(why))
+    if (said_.contains(why))
         return;
-    said.insert(why);
+    said_.insert(why);
     QTextStream(stderr) << "tunebox: no cover for the desktop: " << why << Qt::endl;
 }
 

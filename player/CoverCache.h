@@ -12,9 +12,12 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QThreadPool>
 
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace tunebox {
 
@@ -45,14 +48,35 @@ public:
 
 signals:
     void stored(quint64 request, const QString& url);
+    // The worker has answered a request; emitted on the worker, taken on the object's own thread.
+    void answered();
 
 private:
+    struct Job {
+        quint64 number;
+        QString folder;
+        QByteArray picture;
+    };
+    struct Answer {
+        quint64 number;
+        QString url;
+        QString why;
+    };
+    void work();
+    void takeAnswers();
     void sayOnce(const QString& why);
 
     QString folder_;
-    QThreadPool worker;
-    std::atomic<quint64> newest{0};
-    QSet<QString> said;
+    quint64 newest_ = 0;  // the window thread's alone
+    QSet<QString> said_;
+    // What passes between the window thread and the worker goes through the mutex, answers included,
+    // so nothing is shared that only Qt's own event queue would order.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<Job> job_;
+    std::vector<Answer> answers_;
+    bool quit_ = false;
+    std::thread thread_;
 };
 
 }  // namespace tunebox

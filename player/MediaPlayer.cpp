@@ -36,25 +36,22 @@ double decibelsToGain(int hundredthsDb)
 }  // namespace
 
 MediaPlayer::MediaPlayer(QObject* parent)
-    : QObject(parent), engine_(std::make_unique<PlaybackEngine>([this] { changedByItself(); }))
+    : QObject(parent), engine_(std::make_unique<PlaybackEngine>([this] { emit changedByItself(); }))
 {
     setObjectName(QStringLiteral("am1"));
+    // Queued to this object, so nothing is delivered once it is gone. A signal rather than a posted
+    // functor: the engine's thread then writes nothing the window thread reads.
+    connect(this, &MediaPlayer::changedByItself, this, &MediaPlayer::takeChangeByItself, Qt::QueuedConnection);
 }
 
-void MediaPlayer::changedByItself()
+void MediaPlayer::takeChangeByItself()
 {
-    // Queued to this object, so nothing is delivered once it is gone.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            emit changed();
-            // The engine tells of the end once it is there; a length counted later is not a second end.
-            if (engine_->ended() && !playedOutTold_) {
-                playedOutTold_ = true;
-                emit playedOut();
-            }
-        },
-        Qt::QueuedConnection);
+    emit changed();
+    // The engine tells of the end once it is there; a length counted later is not a second end.
+    if (engine_->ended() && !playedOutTold_) {
+        playedOutTold_ = true;
+        emit playedOut();
+    }
 }
 
 bool MediaPlayer::announce(bool done)

@@ -98,10 +98,11 @@ signals:
     void changed();
     // The file has just played to its end by itself (not by a seek while stopped or paused).
     void playedOut();
+    // The engine changed by itself; emitted on the engine's threads, taken on the window thread.
+    void changedByItself();
 
 private:
-    // Tells the window thread that the engine changed by itself; any thread.
-    void changedByItself();
+    void takeChangeByItself();
     bool announce(bool done);
     double positionOrZero() const { return currentPosition().value_or(0.0); }
     double durationOrZero() const { return duration().value_or(0.0); }
