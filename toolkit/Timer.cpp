@@ -1,8 +1,6 @@
 // Timer pacing against the steady clock.
 #include "toolkit/Timer.h"
 
-#include <QByteArray>
-
 namespace toolkit {
 
 using std::chrono::steady_clock;
@@ -12,12 +10,6 @@ FormTimer::FormTimer(QObject* parent) : QObject(parent)
     clock.setSingleShot(true);
     clock.setTimerType(Qt::PreciseTimer);
     connect(&clock, &QTimer::timeout, this, &FormTimer::onTimeout);
-}
-
-bool FormTimer::manualMode()
-{
-    static const bool manual = qgetenv("TOOLKIT_MANUAL_TIMERS") == "1";
-    return manual;
 }
 
 void FormTimer::setInterval(int ms)
@@ -65,7 +57,7 @@ std::chrono::nanoseconds FormTimer::period() const
 void FormTimer::restart()
 {
     clock.stop();
-    if (!enabled || resting || intervalMs <= 0 || manualMode())
+    if (!enabled || resting || intervalMs <= 0 || (timersStepByHand && timersStepByHand()))
         return;
     base = steady_clock::now();
     ticksSinceBase = 0;

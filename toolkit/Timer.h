@@ -12,6 +12,10 @@ namespace toolkit {
 inline constexpr double systemTickHz = 64.0;
 inline constexpr std::chrono::nanoseconds systemTickPeriod{15'625'000};
 
+// True when timers must never fire by themselves, a test stepping them with fire(). Defined by the
+// testing library; the shipped programs leave it undefined, and their timers always run.
+[[gnu::weak, gnu::visibility("hidden")]] bool timersStepByHand();
+
 class FormTimer : public QObject {
     Q_OBJECT
     Q_PROPERTY(int Interval READ interval WRITE setInterval)
@@ -33,9 +37,6 @@ public:
     void rest();
     void wake();
     bool isResting() const { return resting; }
-
-    // True when TOOLKIT_MANUAL_TIMERS=1: timers then never fire by themselves.
-    static bool manualMode();
 
 signals:
     void Timer();
