@@ -43,7 +43,7 @@ case "$mode" in
     # that race are reported wherever their stacks run, through a Qt signal too.
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1"
     export TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$PWD/tests/tsan.supp"
-    ctest --test-dir "$build_dir" --output-on-failure -R '^(player_tests|game_tests|game_cue_startup_|sound_)'
+    ctest --test-dir "$build_dir" --output-on-failure -R '^(player_tests|game_tests|sound_)'
     exit 0
     ;;
   fuzz)

@@ -8,6 +8,8 @@
 #include "bench/clock.h"
 #include "game/CueLoader.h"
 #include "game/Module1.h"
+#include "testing/game/CueLoaderProbe.h"
+#include "toolkit/SoundLimits.h"
 #include "toolkit/Voice.h"
 
 #include <QApplication>
@@ -29,6 +31,12 @@ namespace {
 using bench::Clock;
 using bench::msSince;
 using namespace std::chrono_literals;
+
+// What the game's cue loader has done.
+rinkulo::CueLoaderProbe cueProbe()
+{
+    return rinkulo::CueLoaderProbe(rinkulo::cueLoader());
+}
 
 // Drops the files' pages from the page cache, so the next read goes to the disk.
 void evict(const QStringList& files)
@@ -65,7 +73,7 @@ struct Requests {
 Requests requestEach(const QStringList& names)
 {
     std::vector<double> call, playing;
-    const unsigned loadsBefore = rinkulo::cues::figures().loads;
+    const unsigned loadsBefore = cueProbe().figures().loads;
     for (const QString& name : names) {
         const auto start = Clock::now();
         rinkulo::PlaySoundFile("sounds\\" + name.toStdString());
@@ -73,7 +81,7 @@ Requests requestEach(const QStringList& names)
         rinkulo::waitForCues(60s);
         playing.push_back(msSince(start));
     }
-    return {summary(call), summary(playing), rinkulo::cues::figures().loads - loadsBefore};
+    return {summary(call), summary(playing), cueProbe().figures().loads - loadsBefore};
 }
 
 void print(const char* what, const Requests& r)
@@ -141,7 +149,7 @@ int main(int argc, char* argv[])
         files << folder.filePath(name);
     std::printf("%lld cues in %s\n", qsizetype(names.size()), qPrintable(folder.path()));
 
-    rinkulo::cues::device().setLinger(24h);
+    cueProbe().device().setLinger(24h);
     const auto started = Clock::now();
     rinkulo::beep();
     rinkulo::waitForCues(60s);
@@ -150,7 +158,7 @@ int main(int argc, char* argv[])
     evict(files);
     print("not loaded, file not in page cache:", requestEach(names));
     print("loaded:", requestEach(names));
-    std::printf("loaded cues: %zu bytes; the folder's files take %lld bytes\n", rinkulo::cues::figures().bytes,
+    std::printf("loaded cues: %zu bytes; the folder's files take %lld bytes\n", cueProbe().figures().bytes,
                 qint64(std::accumulate(files.begin(), files.end(), qint64(0),
                                        [](qint64 sum, const QString& f) { return sum + QFileInfo(f).size(); })));
 
@@ -163,7 +171,7 @@ int main(int argc, char* argv[])
             const auto start = Clock::now();
             std::string why;
             toolkit::loadWav(rinkulo::resolveCuePath("sounds\\" + name.toStdString(), folders),
-                             rinkulo::cues::device().format(), 4 << 20, 60, why);
+                             cueProbe().device().format(), toolkit::maxCueBytes, toolkit::maxCueSeconds, why);
             ms.push_back(msSince(start));
         }
         const Figures f = summary(ms);
@@ -173,18 +181,18 @@ int main(int argc, char* argv[])
 
     using State = toolkit::AudioDevice::State;
     rinkulo::beep();
-    while (rinkulo::cues::device().state() != State::Paused)
+    while (cueProbe().device().state() != State::Paused)
         std::this_thread::sleep_for(10ms);
     idleFigures("audio device paused:", idleSeconds);
-    rinkulo::cues::device().setLinger(100ms);
-    while (rinkulo::cues::device().state() != State::Closed)
+    cueProbe().device().setLinger(100ms);
+    while (cueProbe().device().state() != State::Closed)
         std::this_thread::sleep_for(10ms);
     idleFigures("audio device closed:", idleSeconds);
 
     const auto asked = Clock::now();
     rinkulo::PlaySoundFile("sounds\\mullo.wav");
     const double requestMs = msSince(asked);
-    while (rinkulo::cues::device().state() != State::Running)
+    while (cueProbe().device().state() != State::Running)
         std::this_thread::sleep_for(100us);
     std::printf("a cue after the close: %.3f ms on the window thread, playing %.1f ms after the request\n", requestMs,
                 msSince(asked));

@@ -1,72 +1,56 @@
-// The cue routine: requests go to the cue loader; paths are resolved here, part by part.
+// The cue routine: each request is told to whoever observes the sounds (toolkit/sound.h), then goes to
+// the game's cue loader, which the routine keeps.
 #include "game/Module1.h"
 
 #include "game/CueLoader.h"
 #include "toolkit/sound.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace rinkulo {
 namespace {
 
-// The entry of a folder whose name matches without regard to case, preferring an exact match.
-QString matchEntry(const QDir& folder, const QString& name)
+std::unique_ptr<CueLoader>& gameLoader()
 {
-    if (folder.exists(name))
-        return name;
-    for (const QString& entry : folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden))
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return entry;
-    return {};
+    static std::unique_ptr<CueLoader> loader;
+    return loader;
+}
+
+void report(const std::string& request)
+{
+    if (toolkit::cueRequested)
+        toolkit::cueRequested(request);
 }
 
 }  // namespace
 
-std::string resolveCuePath(const std::string& fileName, const QStringList& folders)
+CueLoader& cueLoader()
 {
-    const QString path = QString::fromStdString(fileName).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    parts.removeAll(QStringLiteral("."));
-    // A cue never leaves the folders it is looked up in.
-    if (parts.isEmpty() || QDir::isAbsolutePath(path) || parts.contains(QStringLiteral("..")))
-        return {};
-    for (const QString& base : folders) {
-        QDir folder(base);
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            const QString entry = matchEntry(folder, parts[i]);
-            if (entry.isEmpty() || (i + 1 < parts.size() && !folder.cd(entry)))
-                break;
-            // The last part names anything but a folder; what kind of file it is, the loader checks as it
-            // opens it.
-            const QFileInfo found(folder.filePath(entry));
-            if (i + 1 == parts.size() && !found.isDir())
-                return found.filePath().toStdString();
-        }
-    }
-    return {};
+    std::unique_ptr<CueLoader>& loader = gameLoader();
+    if (!loader)
+        loader = std::make_unique<CueLoader>();
+    return *loader;
+}
+
+void useCueLoader(std::unique_ptr<CueLoader> loader)
+{
+    // The one it had goes once the new one is in place, so no request meets neither.
+    gameLoader().swap(loader);
 }
 
 void loadCues()
 {
-    cues::start();
-}
-
-bool waitForCues(std::chrono::milliseconds timeout)
-{
-    return cues::waitUntilSettled(timeout);
+    cueLoader().start();
 }
 
 void PlaySoundFile(const std::string& fileName)
 {
-    toolkit::reportCue(fileName);
-    cues::play(fileName);
+    report(fileName);
+    cueLoader().play(fileName);
 }
 
 void beep()
 {
-    toolkit::reportCue("<beep>");
-    cues::playBeep();
+    report("<beep>");
+    cueLoader().playBeep();
 }
 
 }  // namespace rinkulo

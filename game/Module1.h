@@ -1,12 +1,16 @@
 #pragma once
 // The game's one sound routine. A cue is a relative path such as "sounds\\dodge.wav"; it starts in
-// the background and the call returns at once. A new cue cuts off the one still playing.
+// the background and the call returns at once. A new cue cuts off the one still playing. The routine
+// keeps the game's cue loader.
 
-#include <QStringList>
-#include <chrono>
+#include "game/CuePath.h"
+
+#include <memory>
 #include <string>
 
 namespace rinkulo {
+
+class CueLoader;
 
 // Plays the cue once. The path uses '\' (or '/') and is matched to the files without regard to
 // case; the "sounds" folder is looked up in the current directory, beside the executable, then in
@@ -18,15 +22,16 @@ void PlaySoundFile(const std::string& fileName);
 // The short alert of a puck bouncing off a wall, on a voice of its own.
 void beep();
 
-// Where a cue path leads under the first of `folders` that holds it, matching each part without regard
-// to case; "" when no such file exists.
-std::string resolveCuePath(const std::string& fileName, const QStringList& folders);
+// The loader the routine sends every request to: the one it was last given, or else one of its own,
+// made at the first request, that resolves cue paths against cueSearchFolders().
+CueLoader& cueLoader();
+
+// From now on the routine's requests go to `loader`, which it keeps; the one it had closes. Null lets
+// it make one of its own again at the next request. The game's start-up gives it the game's loader.
+void useCueLoader(std::unique_ptr<CueLoader> loader);
 
 // Starts the cue loader, so that no request waits for the disk or the device. The first request
 // starts it too; the game calls it once its window has been painted.
 void loadCues();
-
-// For tests and benchmarks: waits until nothing waits to load or play; false on timeout.
-bool waitForCues(std::chrono::milliseconds timeout);
 
 }  // namespace rinkulo

@@ -3,6 +3,9 @@
 // hands out 16-bit interleaved frames; the playback engine converts them to the device's format.
 // Qt-free, so that the fuzz targets can drive it without a window system.
 
+#include "toolkit/OpenFile.h"
+#include "toolkit/SoundLimits.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -19,32 +22,11 @@ struct AudioFormat {
     friend bool operator==(const AudioFormat&, const AudioFormat&) = default;
 };
 
-// What a real recording can have; anything outside is refused before any buffer is sized by it.
-constexpr int minFileRate = 1000;
-constexpr int maxFileRate = 768000;
-constexpr int maxFileChannels = 8;
+// The most channels a file the player takes has (toolkit/SoundLimits.h holds every bound on a file).
+using toolkit::maxFileChannels;
 
-// A file opened by one open() of its path and checked through that descriptor, so that whatever
-// replaces the path afterwards (a FIFO, another file) is never read. Every reader of the file shares
-// the descriptor, each at offsets of its own.
-class OpenFile {
-public:
-    // Null, with the reason in `error`, unless the path names a regular file that is not empty.
-    static std::shared_ptr<const OpenFile> open(const std::string& path, std::string& error);
-    ~OpenFile();
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-
-    int descriptor() const { return fd_; }
-    std::int64_t size() const { return size_; }
-    // Reads without moving the descriptor's own offset; returns the bytes read, -1 on an error.
-    std::int64_t readAt(void* buffer, std::int64_t bytes, std::int64_t offset) const;
-
-private:
-    OpenFile(int fd, std::int64_t size) : fd_(fd), size_(size) { }
-    int fd_;
-    std::int64_t size_;
-};
+// Every decoder reads the file through the one descriptor it was opened with (toolkit/OpenFile.h).
+using toolkit::OpenFile;
 
 // What a file says about itself, read with its first frames: the texts as the tags hold them (UTF-8,
 // or Latin-1 in older tags), empty where a tag is missing; and the first embedded picture.

@@ -18,8 +18,6 @@ namespace {
 constexpr int decodedChannels = 2;
 // The lowest bit rate MPEG audio has: a stream cannot play for longer than its bytes allow at it.
 constexpr double minBitsPerSecond = 8000.0;
-// A leading ID3v2 tag larger than this (pictures, mostly) is skipped, not read into memory.
-constexpr std::int64_t maxTagBytes = std::int64_t(4) << 20;
 
 bool libraryReady()
 {
@@ -409,7 +407,7 @@ std::int64_t headerStreamBytes(const std::shared_ptr<const OpenFile>& file)
 std::unique_ptr<AudioDecoder> openMp3Decoder(std::shared_ptr<const OpenFile> file, std::string& error)
 {
     const std::int64_t fileBytes = file->size();
-    const long flags = leadingTagBytes(*file) > maxTagBytes ? MPG123_SKIP_ID3V2 : 0;
+    const long flags = leadingTagBytes(*file) > toolkit::maxTagBytes ? MPG123_SKIP_ID3V2 : 0;
     // Only this handle reads an embedded picture, for the desktop's media controls.
     HandlePtr handle = newHandle(flags | ((flags & MPG123_SKIP_ID3V2) ? 0 : MPG123_PICTURE), error);
     if (!handle)

@@ -1,8 +1,9 @@
 // WAV, FLAC, Ogg Vorbis and Ogg Opus through libsndfile: it reads every WAV variant (integer, float,
 // A-law, extensible, RF64) and the Vorbis comments of the others, and seeks to any frame, so the file
 // streams from disk however long it is. libsndfile reads through the one descriptor the file was opened
-// with, by offset.
+// with, by offset (toolkit/SoundFileSource.h).
 #include "player/AudioDecoder.h"
+#include "toolkit/SoundFileSource.h"
 
 #include <sndfile.h>
 
@@ -63,66 +64,9 @@ DataChunk findDataChunk(const OpenFile& file)
     return chunk;
 }
 
-// libsndfile's view of the file: the descriptor read by offset, with a data size of "to the end of the
-// file" written in where the header left it open.
-struct VirtualFile {
-    std::shared_ptr<const OpenFile> file;
-    DataChunk chunk;
-    sf_count_t position = 0;
-};
-
-sf_count_t virtualLength(void* self)
-{
-    return static_cast<VirtualFile*>(self)->file->size();
-}
-
-sf_count_t virtualSeek(sf_count_t offset, int whence, void* self)
-{
-    auto* virtualFile = static_cast<VirtualFile*>(self);
-    const sf_count_t base = whence == SEEK_CUR ? virtualFile->position
-        : whence == SEEK_END                   ? virtualFile->file->size()
-                                               : 0;
-    if (offset < -base)
-        return -1;
-    virtualFile->position = base + offset;
-    return virtualFile->position;
-}
-
-sf_count_t virtualRead(void* buffer, sf_count_t bytes, void* self)
-{
-    auto* virtualFile = static_cast<VirtualFile*>(self);
-    const std::int64_t got = virtualFile->file->readAt(buffer, bytes, virtualFile->position);
-    if (got <= 0)
-        return 0;
-    const std::int64_t sizeAt = virtualFile->chunk.sizeOffset;
-    if (sizeAt >= 0) {
-        const std::uint32_t size = virtualFile->chunk.toEndOfFile;
-        const unsigned char written[4] = {static_cast<unsigned char>(size), static_cast<unsigned char>(size >> 8),
-                                          static_cast<unsigned char>(size >> 16),
-                                          static_cast<unsigned char>(size >> 24)};
-        for (int i = 0; i < 4; ++i) {
-            const std::int64_t at = sizeAt + i - virtualFile->position;
-            if (at >= 0 && at < got)
-                static_cast<unsigned char*>(buffer)[at] = written[i];
-        }
-    }
-    virtualFile->position += got;
-    return got;
-}
-
-sf_count_t virtualWrite(const void*, sf_count_t, void*)
-{
-    return 0;
-}
-
-sf_count_t virtualTell(void* self)
-{
-    return static_cast<VirtualFile*>(self)->position;
-}
-
 class SoundFileDecoder final : public AudioDecoder {
 public:
-    SoundFileDecoder(std::unique_ptr<VirtualFile> source, SNDFILE* file, const SF_INFO& info)
+    SoundFileDecoder(std::unique_ptr<toolkit::SoundFileSource> source, SNDFILE* file, const SF_INFO& info)
         : source_(std::move(source)), file_(file), info_(info)
     {
         const int subtype = info.format & SF_FORMAT_SUBMASK;
@@ -199,7 +143,7 @@ private:
         return int(got);
     }
 
-    std::unique_ptr<VirtualFile> source_;
+    std::unique_ptr<toolkit::SoundFileSource> source_;
     SNDFILE* file_;
     SF_INFO info_;
     bool floating_ = false;
@@ -236,10 +180,11 @@ Tags readTags(SNDFILE* sound)
 std::unique_ptr<AudioDecoder> openSoundFile(std::shared_ptr<const OpenFile> file, const DataChunk& chunk,
                                             const std::string& kind, std::string& error)
 {
-    auto source = std::make_unique<VirtualFile>(VirtualFile{std::move(file), chunk});
-    static SF_VIRTUAL_IO io{virtualLength, virtualSeek, virtualRead, virtualWrite, virtualTell};
+    // A data size of "to the end of the file" is written in where the header left it open.
+    auto source = std::make_unique<toolkit::SoundFileSource>(
+        toolkit::SoundFileSource{std::move(file), chunk.sizeOffset, chunk.toEndOfFile});
     SF_INFO info{};
-    SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, source.get());
+    SNDFILE* sound = toolkit::openSoundSource(*source, info);
     if (!sound) {
         error = "not a playable " + kind + " file: " + sf_strerror(nullptr);
         return nullptr;
@@ -254,9 +199,9 @@ std::unique_ptr<AudioDecoder> openSoundFile(std::shared_ptr<const OpenFile> file
         error = kind == "Ogg" ? "an Ogg file that is neither Vorbis nor Opus" : "not a playable " + kind + " file";
         return nullptr;
     }
-    if (info.samplerate < minFileRate || info.samplerate > maxFileRate) {
+    if (info.samplerate < toolkit::minFileRateHz || info.samplerate > toolkit::maxFileRateHz) {
         error = "the " + kind + " sample rate (" + std::to_string(info.samplerate) + " Hz) is outside "
-            + std::to_string(minFileRate) + "-" + std::to_string(maxFileRate) + " Hz";
+            + std::to_string(toolkit::minFileRateHz) + "-" + std::to_string(toolkit::maxFileRateHz) + " Hz";
         return nullptr;
     }
     if (info.channels < 1 || info.channels > maxFileChannels) {

@@ -4,6 +4,7 @@
 // callback pass that may still hold the source to end. The thread polls the callback's news only
 // while the device runs, and sleeps without a timeout once it has closed.
 #include "toolkit/AudioDevice.h"
+#include "toolkit/AudioDeviceCore.h"
 
 #include <SDL.h>
 // alsa/error.h uses va_list without including its header.
@@ -97,52 +98,6 @@ void quietAlsa()
 }
 
 }  // namespace
-
-struct AudioDevice::Core {
-    explicit Core(DeviceFormat format, std::chrono::milliseconds linger)
-        : format(format), scratch(std::size_t(format.bufferFrames * format.channels)), linger(linger)
-    {
-    }
-
-    // ---- Shared with the callback, through atomics only ----
-    const DeviceFormat format;
-    std::array<std::atomic<AudioSource*>, maxSources> sources{};
-    // Counts up on entering and on leaving the callback: odd while a pass runs.
-    std::atomic<std::uint64_t> passes{0};
-    // Each wake() counts one up; the callback tells the count it found every source silent at, and the
-    // device rests only if no wake came since.
-    std::atomic<std::uint64_t> wakes{0};
-    std::atomic<std::uint64_t> silentAt{0};
-    std::vector<std::int16_t> scratch;  // the callback's alone: one source's share before it is mixed in
-
-    // ---- Under mutex ----
-    mutable std::mutex mutex;
-    std::condition_variable changed;
-    unsigned generation = 0;  // the thread that owns the device; an abandoned one sees a newer one
-    bool stopping = false;
-    bool ended = false;  // the owning thread has closed everything and returns
-    State state = State::Closed;
-    bool fallback = false;
-    std::uint64_t answered = 0;  // the wake count the device last acted on
-    std::chrono::milliseconds linger;
-    unsigned opens = 0;
-    std::function<void()> failedChange;
-
-    std::mutex addMutex;  // add() and remove() among themselves; never the callback
-
-    void mix(std::int16_t* out, int bytes);
-
-    // Whether a source would sound. The device's thread, under addMutex so that no source it asks can
-    // be removed (and freed) meanwhile.
-    bool wanted()
-    {
-        const std::lock_guard lock(addMutex);
-        return std::any_of(sources.begin(), sources.end(), [](const std::atomic<AudioSource*>& slot) {
-            const AudioSource* source = slot.load();
-            return source && source->wantsToSound();
-        });
-    }
-};
 
 namespace {
 
@@ -647,18 +602,6 @@ bool AudioDevice::onFallback() const
 {
     const std::lock_guard lock(core_->mutex);
     return core_->fallback;
-}
-
-bool AudioDevice::settle(std::chrono::milliseconds timeout)
-{
-    std::unique_lock lock(core_->mutex);
-    return core_->changed.wait_for(lock, timeout, [this] { return core_->answered == core_->wakes.load(); });
-}
-
-unsigned AudioDevice::opens() const
-{
-    const std::lock_guard lock(core_->mutex);
-    return core_->opens;
 }
 
 }  // namespace toolkit

@@ -90,16 +90,12 @@ public:
     void onFailedChange(std::function<void()> told);
     // Whether the device plays on the silent dummy driver because the chosen one did not open.
     bool onFallback() const;
-    // Waits until every wake() so far has been answered (the device runs, or no driver opens); false
-    // on timeout. For tests and benchmarks.
-    bool settle(std::chrono::milliseconds timeout);
-    // How many times the device has been opened from Closed or Failed, the first included, retries
-    // too; a resume from Paused is not counted.
-    unsigned opens() const;
-
     struct Core;
 
 private:
+    // Tests and benchmarks wait for the device's answers and count its opens (testing/toolkit/).
+    friend class AudioDeviceProbe;
+
     void requestStop();
     bool finishStop(std::chrono::steady_clock::time_point deadline);
 

@@ -1,88 +1,25 @@
-// libsndfile reads the file through the one descriptor it was opened with, by offset; the sound goes
-// through an SDL_AudioStream a block at a time, as the player's music does, into a buffer sized once
-// by what it converts to.
+// libsndfile reads the file through the one descriptor it was opened with, by offset (OpenFile.h,
+// SoundFileSource.h); the sound goes through an SDL_AudioStream a block at a time, as the player's music
+// does, into a buffer sized once by what it converts to.
 #include "toolkit/WavFile.h"
+
+#include "toolkit/OpenFile.h"
+#include "toolkit/SoundFileSource.h"
+#include "toolkit/SoundLimits.h"
 
 #include <SDL.h>
 #include <sndfile.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace toolkit {
 namespace {
 
 // Frames read and converted at a time: the memory a load takes beside the sound it holds.
 constexpr int blockFrames = 1024;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd(fd) { }
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    const int fd;
-};
-
-// libsndfile's view of the file: the descriptor, read at a position of its own.
-struct Source {
-    int fd;
-    sf_count_t size;
-    sf_count_t position = 0;
-};
-
-sf_count_t sourceLength(void* self)
-{
-    return static_cast<Source*>(self)->size;
-}
-
-sf_count_t sourceSeek(sf_count_t offset, int whence, void* self)
-{
-    auto* source = static_cast<Source*>(self);
-    const sf_count_t base = whence == SEEK_CUR ? source->position : whence == SEEK_END ? source->size : 0;
-    if (offset < -base)
-        return -1;
-    source->position = base + offset;
-    return source->position;
-}
-
-sf_count_t sourceRead(void* buffer, sf_count_t bytes, void* self)
-{
-    auto* source = static_cast<Source*>(self);
-    sf_count_t got = 0;
-    while (got < bytes) {
-        const ssize_t n = ::pread(source->fd, static_cast<char*>(buffer) + got, std::size_t(bytes - got),
-                                  off_t(source->position + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    source->position += got;
-    return got;
-}
-
-sf_count_t sourceWrite(const void*, sf_count_t, void*)
-{
-    return 0;
-}
-
-sf_count_t sourceTell(void* self)
-{
-    return static_cast<Source*>(self)->position;
-}
 
 using SoundFile = std::unique_ptr<SNDFILE, int (*)(SNDFILE*)>;
 using Stream = std::unique_ptr<SDL_AudioStream, void (*)(SDL_AudioStream*)>;
@@ -96,7 +33,7 @@ bool isWav(int format)
 // Whether the sound data the header announces is all in the file. libsndfile plays a data chunk cut
 // short up to the cut, as if the file were meant to end there; a cue that is not all there is refused.
 // Its data starts where libsndfile goes to read frame 0.
-bool soundIsComplete(SNDFILE* sound, const Source& source)
+bool soundIsComplete(SNDFILE* sound, const SoundFileSource& source)
 {
     SF_CHUNK_INFO wanted{};
     std::memcpy(wanted.id, "data", 4);
@@ -105,7 +42,7 @@ bool soundIsComplete(SNDFILE* sound, const Source& source)
     SF_CHUNK_INFO data{};
     if (!chunk || sf_get_chunk_size(chunk, &data) != SF_ERR_NO_ERROR || sf_seek(sound, 0, SEEK_SET) != 0)
         return true;
-    return sf_count_t(data.datalen) <= source.size - source.position;
+    return sf_count_t(data.datalen) <= source.file->size() - source.position;
 }
 
 // The sound converted to the device's format, exactly as many frames as it lasts at the device's rate.
@@ -167,29 +104,16 @@ Samples convert(SNDFILE* sound, const SF_INFO& info, const DeviceFormat& device,
 Samples loadWav(const std::string& path, const DeviceFormat& deviceFormat, std::size_t maxBytes, int maxSeconds,
                 std::string& why)
 {
-    // O_NONBLOCK: opening a FIFO returns at once, and the check below refuses it.
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.fd < 0) {
-        why = std::strerror(errno);
+    std::shared_ptr<const OpenFile> file = OpenFile::open(path, why);
+    if (!file)
         return {};
-    }
-    struct stat status { };
-    if (fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        why = "not a regular file";
-        return {};
-    }
-    if (status.st_size == 0) {
-        why = "the file is empty";
-        return {};
-    }
-    if (std::uint64_t(status.st_size) > maxBytes) {
+    if (std::uint64_t(file->size()) > maxBytes) {
         why = "larger than " + std::to_string(maxBytes) + " bytes";
         return {};
     }
-    Source source{file.fd, sf_count_t(status.st_size)};
-    SF_VIRTUAL_IO io{sourceLength, sourceSeek, sourceRead, sourceWrite, sourceTell};
+    SoundFileSource source{std::move(file)};
     SF_INFO info{};
-    const SoundFile sound(sf_open_virtual(&io, SFM_READ, &info, &source), sf_close);
+    const SoundFile sound(openSoundSource(source, info), sf_close);
     if (!sound || !isWav(info.format)) {
         why = std::string("not a WAV file libsndfile reads") + (sound ? "" : std::string(": ") + sf_strerror(nullptr));
         return {};

@@ -13,14 +13,9 @@ namespace toolkit {
 
 using Samples = std::vector<std::int16_t>;
 
-// What a real recording can have; a file outside is refused before any buffer is sized by it.
-constexpr int minFileRateHz = 1000;
-constexpr int maxFileRateHz = 768000;
-constexpr int maxFileChannels = 8;
-
 // The sound of a WAV file of at most `maxBytes` and `maxSeconds`, in `deviceFormat`; nothing, with the
 // reason in `why`, for a file that is not a regular one of that size (a FIFO, a device, a folder),
-// whose rate or channels no recording has, whose sound data is cut short or missing, or that libsndfile
+// whose rate or channels no recording has (SoundLimits.h), whose sound data is cut short or missing, or that libsndfile
 // cannot read. The file is opened once, never waiting on a FIFO, and read through that descriptor.
 // Samples that are not numbers (NaN, infinities) become silence. Memory is the sound's own and a block's.
 Samples loadWav(const std::string& path, const DeviceFormat& deviceFormat, std::size_t maxBytes, int maxSeconds,

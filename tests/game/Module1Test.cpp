@@ -8,6 +8,8 @@
 #include "../common/WavHeader.h"
 #include "game/CueLoader.h"
 #include "game/Form1.h"
+#include "testing/game/CueLoaderProbe.h"
+#include "testing/toolkit/AudioDeviceProbe.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +26,12 @@ using namespace std::chrono_literals;
 using State = toolkit::AudioDevice::State;
 
 namespace {
+
+// What the game's cue loader, the one the routine sends requests to, has done.
+rinkulo::CueLoaderProbe cueProbe()
+{
+    return rinkulo::CueLoaderProbe(rinkulo::cueLoader());
+}
 
 // A WAV file, 16-bit silence at `rate` with `channels`, whose header claims `dataBytes` of sound of
 // which `presentBytes` follow (all of it unless asked).
@@ -79,12 +87,13 @@ protected:
         writeWav(folder.filePath(QStringLiteral("Sounds/Mullo.wav")));
         writeWav(folder.filePath(QStringLiteral("Sounds/Deep/Get Ready.WAV")));
         QFile(folder.filePath(QStringLiteral("Sounds/broken.wav"))).open(QIODevice::WriteOnly);
-        rinkulo::cues::useFolders({folder.path()});
+        // A loader of the test's own, that resolves cues only in its folder.
+        rinkulo::useCueLoader(std::make_unique<rinkulo::CueLoader>(QStringList{folder.path()}));
     }
     void TearDown() override
     {
-        rinkulo::cues::device().setLinger(2s);
         FormsFixture::TearDown();
+        rinkulo::useCueLoader(nullptr);
     }
 
     QString file(const char* name) const { return folder.filePath(QLatin1String(name)); }
@@ -94,7 +103,7 @@ protected:
     {
         PlaySoundFile(cue);
         EXPECT_TRUE(rinkulo::waitForCues(5s)) << cue;
-        return rinkulo::cues::lastStarted();
+        return cueProbe().lastStarted();
     }
 
     QTemporaryDir folder;
@@ -127,34 +136,34 @@ TEST_F(Module1Test, AMissingOrBrokenFilePlaysTheDefaultSound)
     EXPECT_EQ(played("sounds\\mullo.wav"), file("Sounds/Mullo.wav").toStdString());
     for (const char* cue : {"sounds\\missing.wav", "sounds\\broken.wav", "..\\sounds\\mullo.wav"})
         EXPECT_EQ(played(cue), "") << cue;
-    ASSERT_NE(rinkulo::cues::device().state(), State::Failed);
+    ASSERT_NE(cueProbe().device().state(), State::Failed);
 }
 
 TEST_F(Module1Test, ANewCueCutsOffTheOnePlayingAndEachLoadsOnce)
 {
     played("sounds\\mullo.wav");
     played("sounds\\deep\\get ready.wav");
-    const unsigned loads = rinkulo::cues::figures().loads;
+    const unsigned loads = cueProbe().figures().loads;
     // Loaded, a cue plays before the call returns, in whatever case it is asked for.
     PlaySoundFile("sounds\\MULLO.wav");
-    EXPECT_EQ(rinkulo::cues::lastStarted(), file("Sounds/Mullo.wav").toStdString());
+    EXPECT_EQ(cueProbe().lastStarted(), file("Sounds/Mullo.wav").toStdString());
     PlaySoundFile("sounds/Deep/Get Ready.wav");
-    EXPECT_EQ(rinkulo::cues::lastStarted(), file("Sounds/Deep/Get Ready.WAV").toStdString());
+    EXPECT_EQ(cueProbe().lastStarted(), file("Sounds/Deep/Get Ready.WAV").toStdString());
     ASSERT_TRUE(rinkulo::waitForCues(5s));
-    EXPECT_EQ(rinkulo::cues::figures().loads, loads);
-    EXPECT_EQ(rinkulo::cues::figures().bytes, 2u * 22050);
+    EXPECT_EQ(cueProbe().figures().loads, loads);
+    EXPECT_EQ(cueProbe().figures().bytes, 2u * 22050);
 }
 
 TEST_F(Module1Test, ACueAskedForBeforeItIsLoadedPlaysOnceLoadedAndTheNewestWins)
 {
     writeWav(file("Sounds/first.wav"));
     writeWav(file("Sounds/second.wav"));
-    const unsigned loads = rinkulo::cues::figures().loads;
+    const unsigned loads = cueProbe().figures().loads;
     PlaySoundFile("sounds\\first.wav");
     PlaySoundFile("sounds\\SECOND.wav");
     ASSERT_TRUE(rinkulo::waitForCues(5s));
-    EXPECT_EQ(rinkulo::cues::lastStarted(), file("Sounds/second.wav").toStdString());
-    EXPECT_LE(rinkulo::cues::figures().loads, loads + 2) << "the first may have been loading already";
+    EXPECT_EQ(cueProbe().lastStarted(), file("Sounds/second.wav").toStdString());
+    EXPECT_LE(cueProbe().figures().loads, loads + 2) << "the first may have been loading already";
 
     // Asked for again, the one replaced plays.
     EXPECT_EQ(played("sounds\\first.wav"), file("Sounds/first.wav").toStdString());
@@ -163,14 +172,14 @@ TEST_F(Module1Test, ACueAskedForBeforeItIsLoadedPlaysOnceLoadedAndTheNewestWins)
 TEST_F(Module1Test, TheDeviceClosesWhileIdleAndTheNextSoundOpensIt)
 {
     played("sounds\\mullo.wav");
-    rinkulo::cues::device().setLinger(20ms);
-    EXPECT_TRUE(QTest::qWaitFor([] { return rinkulo::cues::device().state() == State::Closed; }, 5000));
+    cueProbe().device().setLinger(20ms);
+    EXPECT_TRUE(QTest::qWaitFor([] { return cueProbe().device().state() == State::Closed; }, 5000));
     for (void (*sound)() : {+[] { PlaySoundFile("sounds\\mullo.wav"); }, +[] { rinkulo::beep(); }}) {
-        const unsigned opens = rinkulo::cues::device().opens();
-        ASSERT_TRUE(QTest::qWaitFor([] { return rinkulo::cues::device().state() == State::Closed; }, 5000));
+        const unsigned opens = toolkit::AudioDeviceProbe(cueProbe().device()).opens();
+        ASSERT_TRUE(QTest::qWaitFor([] { return cueProbe().device().state() == State::Closed; }, 5000));
         sound();
         ASSERT_TRUE(rinkulo::waitForCues(5s));
-        EXPECT_EQ(rinkulo::cues::device().opens(), opens + 1);
+        EXPECT_EQ(toolkit::AudioDeviceProbe(cueProbe().device()).opens(), opens + 1);
     }
 }
 
@@ -198,7 +207,7 @@ TEST_F(Module1Test, AFileThatCannotBeACueIsRefusedAtOnceAndPlaysTheDefaultSound)
     auto& tick = control<toolkit::FormTimer>(window, "Timer1");
     // The window's own opening cue first, so that what the refused files cost is all that is left.
     ASSERT_TRUE(rinkulo::waitForCues(5s));
-    const std::size_t bytes = rinkulo::cues::figures().bytes;
+    const std::size_t bytes = cueProbe().figures().bytes;
     for (const char* name :
          {"onehz", "sixmhz", "truncated", "sparse", "zero", "fifo", "folder", "empty", "nosound", "twofmt"}) {
         const std::string cue = std::string("sounds\\") + name + ".WAV";
@@ -211,7 +220,7 @@ TEST_F(Module1Test, AFileThatCannotBeACueIsRefusedAtOnceAndPlaysTheDefaultSound)
         EXPECT_LT(clock.elapsed(), 1000) << name;
         ASSERT_TRUE(rinkulo::waitForCues(5s)) << name;
         EXPECT_LT(clock.elapsed(), 5000) << name;
-        EXPECT_EQ(rinkulo::cues::lastStarted(), "") << name;
+        EXPECT_EQ(cueProbe().lastStarted(), "") << name;
         PlaySoundFile(cue);
         ASSERT_TRUE(rinkulo::waitForCues(5s)) << name;
         const std::string said = testing::internal::GetCapturedStderr();
@@ -219,7 +228,7 @@ TEST_F(Module1Test, AFileThatCannotBeACueIsRefusedAtOnceAndPlaysTheDefaultSound)
             EXPECT_NE(said.find(name), std::string::npos) << name << ": " << said;
             EXPECT_EQ(said.find("refused"), said.rfind("refused")) << "said once: " << said;
         }
-        EXPECT_EQ(rinkulo::cues::figures().bytes, bytes) << name;
+        EXPECT_EQ(cueProbe().figures().bytes, bytes) << name;
     }
 
     // Closing waits for no file: a cue asked for last, then the window and the sound closed at once.
@@ -227,9 +236,9 @@ TEST_F(Module1Test, AFileThatCannotBeACueIsRefusedAtOnceAndPlaysTheDefaultSound)
     toolkit::Forms::unload(&window);
     QElapsedTimer clock;
     clock.start();
-    rinkulo::cues::close();
+    rinkulo::cueLoader().close();
     EXPECT_LT(clock.elapsed(), 1000);
-    EXPECT_EQ(rinkulo::cues::device().state(), State::Closed);
+    EXPECT_EQ(cueProbe().device().state(), State::Closed);
 }
 
 // A minute of 8-bit sound in 8 channels at 1 kHz: 480 KB on disk, and the game's peak memory raised by
@@ -246,9 +255,9 @@ TEST_F(Module1Test, ACueRaisesThePeakOfMemoryByTheSoundItHolds)
     if (!resetPeak())
         GTEST_SKIP() << "the peak of resident memory cannot be reset here";
     const std::int64_t before = peakBytes();
-    const std::size_t held = rinkulo::cues::figures().bytes;
+    const std::size_t held = cueProbe().figures().bytes;
     EXPECT_EQ(played("sounds\\low.wav"), file("Sounds/low.wav").toStdString());
-    const std::size_t sound = rinkulo::cues::figures().bytes - held;
+    const std::size_t sound = cueProbe().figures().bytes - held;
     EXPECT_EQ(sound, 60u * 22050u * 2u);
     EXPECT_LT(peakBytes() - before, std::int64_t(8 << 20));
 }
@@ -262,28 +271,28 @@ TEST_F(Module1Test, ACueWhoseFileHangsHoldsUpNeitherTheOtherCuesNorClosing)
     ASSERT_TRUE(held.isReached(5s));
     PlaySoundFile("sounds\\mullo.wav");
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return rinkulo::cues::lastStarted() == file("Sounds/Mullo.wav").toStdString(); }, 5000));
+        QTest::qWaitFor([&] { return cueProbe().lastStarted() == file("Sounds/Mullo.wav").toStdString(); }, 5000));
 
     testing::internal::CaptureStderr();
     QElapsedTimer clock;
     clock.start();
-    rinkulo::cues::close();
+    rinkulo::cueLoader().close();
     const qint64 closedMs = clock.elapsed();
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_LT(closedMs, 2500) << "a bound to catch a wait on the file, not a measure of speed";
     EXPECT_NE(said.find("does not answer"), std::string::npos) << said;
-    EXPECT_EQ(rinkulo::cues::device().state(), State::Closed);
+    EXPECT_EQ(cueProbe().device().state(), State::Closed);
 
     // Once its read returns, the load left behind ends by itself and plays nothing.
     held.open();
     heldCue = nullptr;
     EXPECT_TRUE(rinkulo::waitForCues(5s));
-    EXPECT_EQ(rinkulo::cues::lastStarted(), file("Sounds/Mullo.wav").toStdString());
+    EXPECT_EQ(cueProbe().lastStarted(), file("Sounds/Mullo.wav").toStdString());
 }
 
 }  // namespace
 
-void rinkulo::cues::cueLoadSeam(const std::string& file)
+void rinkulo::cueLoadSeam(const std::string& file)
 {
     HeldCue* held = heldCue.load();
     if (held && file.size() >= held->name.size()

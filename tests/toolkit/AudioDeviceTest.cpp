@@ -2,8 +2,10 @@
 // its linger, a driver that cannot open falling back to silence (said once), and short sounds read
 // from WAV files only after the file has been checked, at a cost in memory of the sound they hold.
 #include "toolkit/AudioDevice.h"
+#include "testing/toolkit/AudioDeviceProbe.h"
 #include "tests/common/PeakMemory.h"
 #include "tests/common/WavHeader.h"
+#include "toolkit/SoundLimits.h"
 #include "toolkit/Voice.h"
 #include "toolkit/WavFile.h"
 
@@ -26,6 +28,7 @@
 
 using namespace std::chrono_literals;
 using toolkit::AudioDevice;
+using toolkit::AudioDeviceProbe;
 
 namespace {
 
@@ -75,17 +78,17 @@ TEST_F(AudioDeviceTest, OpensOnASoundPausesWhenNoneSoundsAndClosesAfterItsLinger
 
     source.left = deviceFormat.rateHz / 10;
     device.wake();
-    ASSERT_TRUE(device.settle(5s));
-    EXPECT_EQ(device.opens(), 1u);
+    ASSERT_TRUE(AudioDeviceProbe(device).settle(5s));
+    EXPECT_EQ(AudioDeviceProbe(device).opens(), 1u);
     EXPECT_TRUE(reaches(device, AudioDevice::State::Paused));
     EXPECT_TRUE(reaches(device, AudioDevice::State::Closed));
 
     // The next sound opens it again.
     source.left = deviceFormat.rateHz;
     device.wake();
-    ASSERT_TRUE(device.settle(5s));
+    ASSERT_TRUE(AudioDeviceProbe(device).settle(5s));
     EXPECT_EQ(device.state(), AudioDevice::State::Running);
-    EXPECT_EQ(device.opens(), 2u);
+    EXPECT_EQ(AudioDeviceProbe(device).opens(), 2u);
     device.remove(source);
     device.close();
     EXPECT_EQ(device.state(), AudioDevice::State::Closed);
@@ -109,7 +112,7 @@ TEST_F(AudioDeviceTest, SourcesAreMixedIntoWhatTheDriverPlays)
         loud.after = deviceFormat.bufferFrames * 4;
         loud.left = deviceFormat.bufferFrames * 4;
         device.wake();
-        ASSERT_TRUE(device.settle(5s));
+        ASSERT_TRUE(AudioDeviceProbe(device).settle(5s));
         ASSERT_TRUE(reaches(device, AudioDevice::State::Paused));
         device.close();
     }
@@ -138,7 +141,7 @@ TEST_F(AudioDeviceTest, ADriverThatCannotOpenFallsBackToSilenceAndSaysSoOnce)
         AudioDevice device(deviceFormat, 10s);
         ::testing::internal::CaptureStderr();
         device.wake();
-        ASSERT_TRUE(device.settle(5s));
+        ASSERT_TRUE(AudioDeviceProbe(device).settle(5s));
         told += ::testing::internal::GetCapturedStderr();
         EXPECT_NE(device.state(), AudioDevice::State::Failed);
         EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
@@ -152,7 +155,7 @@ TEST_F(AudioDeviceTest, ADriverThatCannotOpenFallsBackToSilenceAndSaysSoOnce)
     qputenv("SDL_DISKAUDIOFILE", "/dev/null");
     AudioDevice device(deviceFormat, 10s);
     device.wake();
-    ASSERT_TRUE(device.settle(5s));
+    ASSERT_TRUE(AudioDeviceProbe(device).settle(5s));
     EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
     device.close();
     qunsetenv("SDL_DISKAUDIOFILE");
@@ -166,7 +169,7 @@ TEST_F(AudioDeviceTest, ALibraryBehindSdlPrintsNothingOfItsOwnWhenItCannotOpen)
     AudioDevice device(deviceFormat, 10s);
     ::testing::internal::CaptureStderr();
     device.wake();
-    ASSERT_TRUE(device.settle(5s));
+    ASSERT_TRUE(AudioDeviceProbe(device).settle(5s));
     device.close();
     const std::string told = ::testing::internal::GetCapturedStderr();
     qunsetenv("AUDIODEV");
@@ -188,7 +191,7 @@ TEST_F(AudioDeviceTest, TheDummyFallbackTriesTheChosenDriverAgainWhileSomethingS
     device.add(source);
     ::testing::internal::CaptureStderr();
     device.wake();
-    ASSERT_TRUE(device.settle(5s));
+    ASSERT_TRUE(AudioDeviceProbe(device).settle(5s));
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(device.state(), AudioDevice::State::Running);
     EXPECT_TRUE(device.onFallback());
@@ -253,7 +256,7 @@ TEST_F(AudioDeviceTest, ADriverThatStopsTakingDataIsOpenedAgainOnceItTakesDataAg
     source.left = deviceFormat.rateHz * 60;
     device.add(source);
     device.wake();
-    ASSERT_TRUE(device.settle(5s));
+    ASSERT_TRUE(AudioDeviceProbe(device).settle(5s));
     ASSERT_EQ(device.state(), AudioDevice::State::Running);
 
     ::testing::internal::CaptureStderr();
@@ -264,7 +267,7 @@ TEST_F(AudioDeviceTest, ADriverThatStopsTakingDataIsOpenedAgainOnceItTakesDataAg
     const std::string told = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(told.find("went away"), std::string::npos) << told;
     ::testing::internal::CaptureStderr();
-    EXPECT_GE(device.opens(), 2u);
+    EXPECT_GE(AudioDeviceProbe(device).opens(), 2u);
     const long heard = reader.heard;
     for (int i = 0; i < 200 && reader.heard == heard; ++i)
         std::this_thread::sleep_for(10ms);
@@ -276,9 +279,9 @@ TEST_F(AudioDeviceTest, ADriverThatStopsTakingDataIsOpenedAgainOnceItTakesDataAg
     source.wants = false;
     reader.reading = true;
     EXPECT_TRUE(reaches(device, AudioDevice::State::Closed));
-    const unsigned opens = device.opens();
+    const unsigned opens = AudioDeviceProbe(device).opens();
     std::this_thread::sleep_for(600ms);
-    EXPECT_EQ(device.opens(), opens);
+    EXPECT_EQ(AudioDeviceProbe(device).opens(), opens);
     EXPECT_EQ(device.state(), AudioDevice::State::Closed);
     source.wants = true;
     device.wake();
@@ -448,11 +451,14 @@ TEST(SoundFiles, EveryFileThatCannotBeACueIsRefusedWithItsReasonBeforeItIsRead)
     };
     for (const auto& file : refused) {
         std::string why;
-        EXPECT_TRUE(toolkit::loadWav(path(file.name), deviceFormat, 4 << 20, 60, why).empty()) << file.name;
+        EXPECT_TRUE(
+            toolkit::loadWav(path(file.name), deviceFormat, toolkit::maxCueBytes, toolkit::maxCueSeconds, why).empty())
+            << file.name;
         EXPECT_NE(why.find(file.why), std::string::npos) << file.name << ": " << why;
     }
     std::string why;
-    const toolkit::Samples good = toolkit::loadWav(path("good.wav"), deviceFormat, 4 << 20, 60, why);
+    const toolkit::Samples good =
+        toolkit::loadWav(path("good.wav"), deviceFormat, toolkit::maxCueBytes, toolkit::maxCueSeconds, why);
     EXPECT_EQ(why, "");
     // 1000 stereo frames at 11.025 kHz are about 2000 mono frames at 22.05 kHz.
     EXPECT_EQ(good.size(), 2000u);
@@ -467,8 +473,8 @@ TEST(SoundFiles, SamplesThatAreNotNumbersPlayAsSilence)
     out.write(notNumbers());
     out.close();
     std::string why;
-    const toolkit::Samples sound =
-        toolkit::loadWav(QFile::encodeName(file).toStdString(), deviceFormat, 4 << 20, 60, why);
+    const toolkit::Samples sound = toolkit::loadWav(QFile::encodeName(file).toStdString(), deviceFormat,
+                                                    toolkit::maxCueBytes, toolkit::maxCueSeconds, why);
     EXPECT_EQ(why, "");
     EXPECT_EQ(sound.size(), 11025u);
     EXPECT_EQ(std::count(sound.begin(), sound.end(), 0), std::ptrdiff_t(sound.size())) << "no click";
@@ -488,8 +494,8 @@ TEST(SoundFiles, ACueCostsTheMemoryOfTheSoundItHolds)
         GTEST_SKIP() << "the peak of resident memory cannot be reset here";
     const std::int64_t before = peakBytes();
     std::string why;
-    const toolkit::Samples sound =
-        toolkit::loadWav(QFile::encodeName(file).toStdString(), deviceFormat, 4 << 20, 60, why);
+    const toolkit::Samples sound = toolkit::loadWav(QFile::encodeName(file).toStdString(), deviceFormat,
+                                                    toolkit::maxCueBytes, toolkit::maxCueSeconds, why);
     const std::int64_t raised = peakBytes() - before;
     EXPECT_EQ(why, "");
     EXPECT_EQ(sound.size(), 60u * 22050u);

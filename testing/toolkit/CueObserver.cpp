@@ -1,4 +1,4 @@
-// The one observer of sound requests.
+// The one observer of sound requests, and the seam through which the sound routines report to it.
 #include "toolkit/sound.h"
 
 namespace toolkit {
@@ -15,7 +15,7 @@ void observeCues(std::function<void(const std::string& path)> observer)
     observerSlot() = std::move(observer);
 }
 
-void reportCue(const std::string& path)
+void cueRequested(const std::string& path)
 {
     if (const auto& observer = observerSlot())
         observer(path);

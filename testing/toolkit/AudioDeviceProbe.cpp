@@ -1,0 +1,22 @@
+// The audio device's answers and opens, read from the state it shares with its thread.
+#include "testing/toolkit/AudioDeviceProbe.h"
+
+#include "toolkit/AudioDeviceCore.h"
+
+namespace toolkit {
+
+bool AudioDeviceProbe::settle(std::chrono::milliseconds timeout) const
+{
+    AudioDevice::Core& core = *device_.core_;
+    std::unique_lock lock(core.mutex);
+    return core.changed.wait_for(lock, timeout, [&core] { return core.answered == core.wakes.load(); });
+}
+
+unsigned AudioDeviceProbe::opens() const
+{
+    const AudioDevice::Core& core = *device_.core_;
+    const std::lock_guard lock(core.mutex);
+    return core.opens;
+}
+
+}  // namespace toolkit

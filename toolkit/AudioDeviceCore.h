@@ -1,0 +1,64 @@
+#pragma once
+// The state an audio device shares with its own thread and SDL's callback (AudioDevice::Core). Only
+// the device itself (AudioDevice.cpp) and the testing library's probe of it read it.
+
+#include "toolkit/AudioDevice.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace toolkit {
+
+struct AudioDevice::Core {
+    explicit Core(DeviceFormat format, std::chrono::milliseconds linger)
+        : format(format), scratch(std::size_t(format.bufferFrames * format.channels)), linger(linger)
+    {
+    }
+
+    // ---- Shared with the callback, through atomics only ----
+    const DeviceFormat format;
+    std::array<std::atomic<AudioSource*>, maxSources> sources{};
+    // Counts up on entering and on leaving the callback: odd while a pass runs.
+    std::atomic<std::uint64_t> passes{0};
+    // Each wake() counts one up; the callback tells the count it found every source silent at, and the
+    // device rests only if no wake came since.
+    std::atomic<std::uint64_t> wakes{0};
+    std::atomic<std::uint64_t> silentAt{0};
+    std::vector<std::int16_t> scratch;  // the callback's alone: one source's share before it is mixed in
+
+    // ---- Under mutex ----
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    unsigned generation = 0;  // the thread that owns the device; an abandoned one sees a newer one
+    bool stopping = false;
+    bool ended = false;  // the owning thread has closed everything and returns
+    State state = State::Closed;
+    bool fallback = false;
+    std::uint64_t answered = 0;  // the wake count the device last acted on
+    std::chrono::milliseconds linger;
+    unsigned opens = 0;
+    std::function<void()> failedChange;
+
+    std::mutex addMutex;  // add() and remove() among themselves; never the callback
+
+    void mix(std::int16_t* out, int bytes);
+
+    // Whether a source would sound. The device's thread, under addMutex so that no source it asks can
+    // be removed (and freed) meanwhile.
+    bool wanted()
+    {
+        const std::lock_guard lock(addMutex);
+        return std::any_of(sources.begin(), sources.end(), [](const std::atomic<AudioSource*>& slot) {
+            const AudioSource* source = slot.load();
+            return source && source->wantsToSound();
+        });
+    }
+};
+
+}  // namespace toolkit
