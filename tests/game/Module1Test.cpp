@@ -144,9 +144,13 @@ TEST_F(Module1Test, ANewCueCutsOffTheOnePlayingAndEachLoadsOnce)
     played("sounds\\mullo.wav");
     played("sounds\\deep\\get ready.wav");
     const unsigned loads = cueProbe().figures().loads;
-    // Loaded, a cue plays before the call returns, in whatever case it is asked for.
-    PlaySoundFile("sounds\\MULLO.wav");
-    EXPECT_EQ(cueProbe().lastStarted(), file("Sounds/Mullo.wav").toStdString());
+    // Loaded, a cue plays before the call returns, in whatever case and with whatever separators and
+    // "." parts it is asked for: the loader reads its path as the look-up does.
+    for (const char* again : {"sounds\\MULLO.wav", ".\\sounds\\.\\mullo.wav", "sounds//mullo.wav"}) {
+        PlaySoundFile("sounds\\deep\\get ready.wav");
+        PlaySoundFile(again);
+        EXPECT_EQ(cueProbe().lastStarted(), file("Sounds/Mullo.wav").toStdString()) << again;
+    }
     PlaySoundFile("sounds/Deep/Get Ready.wav");
     EXPECT_EQ(cueProbe().lastStarted(), file("Sounds/Deep/Get Ready.WAV").toStdString());
     ASSERT_TRUE(rinkulo::waitForCues(5s));
