@@ -32,7 +32,7 @@ CueLoader& cueLoader()
 
 void useCueLoader(std::unique_ptr<CueLoader> loader)
 {
-    // The one it had goes once the new one is in place, so no request meets neither.
+    // The new one is in place before the old one closes, as it goes here.
     gameLoader().swap(loader);
 }
 
