@@ -30,12 +30,11 @@ QStringList cueSearchFolders()
 
 QStringList cuePathParts(const std::string& path)
 {
-    QStringList parts = QString::fromStdString(path)
-                            .replace(QLatin1Char('\\'), QLatin1Char('/'))
-                            .split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QString slashed = QString::fromStdString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QStringList parts = slashed.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     parts.removeAll(QStringLiteral("."));
-    // A cue never leaves the folders it is looked up in.
-    if (path.empty() || path.front() == '/' || parts.contains(QStringLiteral("..")))
+    // A cue never leaves the folders it is looked up in; a leading backslash and ":/" are absolute too.
+    if (QDir::isAbsolutePath(slashed) || parts.contains(QStringLiteral("..")))
         return {};
     return parts;
 }

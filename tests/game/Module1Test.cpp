@@ -117,8 +117,8 @@ TEST_F(Module1Test, PathsMatchWithoutRegardToCaseOrSeparator)
                               ".\\sounds\\.\\mullo.wav"})
         EXPECT_EQ(resolveCuePath(asked, folders), expected) << asked;
     EXPECT_EQ(resolveCuePath("sounds\\deep\\get ready.wav", folders), file("Sounds/Deep/Get Ready.WAV").toStdString());
-    for (const char* missing :
-         {"sounds\\nothing.wav", "sounds\\deep", "", "..\\sounds\\mullo.wav", "/etc/passwd", "sounds\\mullo.wav\\x"})
+    for (const char* missing : {"sounds\\nothing.wav", "sounds\\deep", "", "..\\sounds\\mullo.wav", "/etc/passwd",
+                                "sounds\\mullo.wav\\x", "\\sounds\\mullo.wav", ":/sounds/mullo.wav"})
         EXPECT_EQ(resolveCuePath(missing, folders), "") << missing;
     EXPECT_EQ(rinkulo::cueSearchFolders().value(0), QDir::currentPath());
 }
