@@ -51,7 +51,6 @@ private:
 struct Tags {
     std::string title, artist, album, genre;
     int trackNumber = 0;  // 0 for none
-    std::string pictureMime;
     std::vector<unsigned char> picture;
 };
 
