@@ -33,7 +33,6 @@ using toolkit::OpenFile;
 struct Tags {
     std::string title, artist, album, genre;
     int trackNumber = 0;  // 0 for none
-    std::string pictureMime;
     std::vector<unsigned char> picture;
 };
 

@@ -3,7 +3,8 @@
 #include "player/Mp3.h"
 
 #include "player/MediaPlayer.h"
-#include "player/WindowUtil.h"
+#include "player/ProgressOffset.h"
+#include "player/SkinRegion.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -70,6 +71,24 @@ bool buildMp3(Form& form)
     return true;
 }
 
+// Asks the window system to keep the window above all windows that are not kept on top themselves,
+// without moving or resizing it.
+void StayOnTop(QWidget& window)
+{
+    // Changing a window's flags hides it; one already shown is shown again where it was.
+    const bool shown = window.isVisible();
+    window.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (shown)
+        window.show();
+}
+
+// False where the window system keeps windows' positions to itself (Wayland): a drag is then handed
+// to it instead of moving the window from the program.
+bool canMoveOwnWindow()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 }  // namespace
 
 // The window.
@@ -84,7 +103,8 @@ Mp3::Mp3()
     closeBox->move(width() - drawnFrame.right() - 2 - closeBoxSize.width(),
                    drawnFrame.left() + (captionHeight - closeBoxSize.height()) / 2);
     connectHandlers();
-    joinDesktop();
+    joinInput();
+    joinTips();
     joinQueue();
 }
 

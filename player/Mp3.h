@@ -122,7 +122,8 @@ private:
     void seekBy(double seconds);
     void sendVolume();
     void sendBalance(int threshold);
-    void joinDesktop();
+    void joinInput();
+    void joinTips();
     void stepVolume(int steps);
     void joinQueue();
     static bool isUriText(const QByteArray& location);

@@ -1,65 +1,26 @@
 // MP3 through libmpg123: it finds the first frame past any tags, reads the encoder's Info/Xing and
 // LAME headers for the gapless length, decodes free-format and concatenated streams, and seeks to the
 // exact sample. Where the encoder's delay and padding are cut is libmpg123's own judgement, the one
-// the mpg123 program makes too; the length counted off the window thread follows the same judgement,
-// so the file plays exactly as long as it says.
+// the mpg123 program makes too; the length count (Mp3Length.cpp), which runs off the window thread,
+// follows the same judgement, so the file plays exactly as long as it says.
 #include "player/AudioDecoder.h"
+#include "player/Mp3Handle.h"
+#include "player/Mp3Length.h"
 
 #include <mpg123.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 namespace tunebox {
+
+using namespace mp3;
+
 namespace {
 
-constexpr int decodedChannels = 2;
 // The lowest bit rate MPEG audio has: a stream cannot play for longer than its bytes allow at it.
 constexpr double minBitsPerSecond = 8000.0;
-
-bool libraryReady()
-{
-    static const bool ready = mpg123_init() == MPG123_OK;
-    return ready;
-}
-
-struct HandleDeleter {
-    void operator()(mpg123_handle* handle) const
-    {
-        mpg123_close(handle);
-        mpg123_delete(handle);
-    }
-};
-using HandlePtr = std::unique_ptr<mpg123_handle, HandleDeleter>;
-
-// Every rate libmpg123 decodes, always as 16-bit stereo, so only the rate can change between streams.
-HandlePtr newHandle(long flags, std::string& error)
-{
-    if (!libraryReady()) {
-        error = "the MP3 decoder could not start";
-        return nullptr;
-    }
-    int code = MPG123_OK;
-    HandlePtr handle(mpg123_new(nullptr, &code));
-    if (!handle) {
-        error = mpg123_plain_strerror(code);
-        return nullptr;
-    }
-    // Gapless decoding drops the encoder's delay and padding, so the length is the recorded one.
-    if (mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | flags, 0.0) != MPG123_OK
-        || mpg123_format_none(handle.get()) != MPG123_OK) {
-        error = mpg123_strerror(handle.get());
-        return nullptr;
-    }
-    const long* rates = nullptr;
-    std::size_t count = 0;
-    mpg123_rates(&rates, &count);
-    for (std::size_t i = 0; i < count; ++i)
-        mpg123_format(handle.get(), rates[i], MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    return handle;
-}
 
 // The size of a leading ID3v2 tag, header and footer included; 0 when there is none.
 std::int64_t leadingTagBytes(const OpenFile& file)
@@ -71,47 +32,6 @@ std::int64_t leadingTagBytes(const OpenFile& file)
     for (int i = 6; i < 10; ++i)
         size = size << 7 | (header[i] & 0x7F);
     return 10 + size + ((header[5] & 0x10) ? 10 : 0);
-}
-
-// A reader for the handles that are not the player's own: each reads the shared descriptor at its own
-// offset, and gives up as soon as it is told to, so that loading another file never waits for a count.
-struct SharedReader {
-    std::shared_ptr<const OpenFile> file;
-    const std::atomic<bool>* abort = nullptr;
-    std::int64_t position = 0;
-};
-
-mpg123_ssize_t readShared(void* self, void* buffer, size_t bytes)
-{
-    auto* reader = static_cast<SharedReader*>(self);
-    if (reader->abort && reader->abort->load(std::memory_order_relaxed))
-        return -1;
-    const std::int64_t got = reader->file->readAt(buffer, std::int64_t(bytes), reader->position);
-    if (got > 0)
-        reader->position += got;
-    return mpg123_ssize_t(got);
-}
-
-off_t seekShared(void* self, off_t offset, int whence)
-{
-    auto* reader = static_cast<SharedReader*>(self);
-    const std::int64_t base = whence == SEEK_CUR ? reader->position : whence == SEEK_END ? reader->file->size() : 0;
-    if (offset < -base) {
-        errno = EINVAL;
-        return -1;
-    }
-    reader->position = base + offset;
-    return off_t(reader->position);
-}
-
-HandlePtr openShared(SharedReader& reader, long flags)
-{
-    std::string unused;
-    HandlePtr handle = newHandle(flags, unused);
-    if (!handle || mpg123_replace_reader_handle(handle.get(), readShared, seekShared, nullptr) != MPG123_OK
-        || mpg123_open_handle(handle.get(), &reader) != MPG123_OK)
-        return nullptr;
-    return handle;
 }
 
 // ID3v1 texts are Latin-1 in fixed fields padded with NULs or spaces.
@@ -177,127 +97,17 @@ Tags readTags(mpg123_handle* handle)
         for (std::size_t i = 0; i < v2->pictures; ++i)
             if (!chosen || v2->picture[i].type == mpg123_id3_pic_front_cover)
                 chosen = &v2->picture[i];
-        if (chosen && chosen->data && chosen->size > 0) {
-            tags.pictureMime = text(&chosen->mime_type);
+        if (chosen && chosen->data && chosen->size > 0)
             tags.picture.assign(chosen->data, chosen->data + chosen->size);
-        }
     }
     // The decoder keeps the handle open while it plays: the tag's memory goes now.
     mpg123_meta_free(handle);
     return tags;
 }
 
-int rateOf(mpg123_handle* handle)
-{
-    long rate = 0;
-    int channels = 0;
-    int encoding = 0;
-    return mpg123_getformat(handle, &rate, &channels, &encoding) == MPG123_OK ? int(rate) : 0;
-}
-
 // How many errors in a row a stream may have: libmpg123 resyncs after junk and plays on, and so do
 // the count and the decoder.
 constexpr int maxErrorsInARow = 64;
-
-// Walks a stream frame by frame without decoding, calling `frame` with each frame's number and result
-// after opening has read the first. False when told to stop or the stream cannot be read.
-template <typename Frame>
-bool walkFrames(mpg123_handle* handle, const std::atomic<bool>& abort, Frame frame)
-{
-    for (int errors = 0;;) {
-        if (abort.load(std::memory_order_relaxed))
-            return false;
-        const int result = mpg123_framebyframe_next(handle);
-        if (result == MPG123_DONE)
-            return true;
-        if (result != MPG123_OK && result != MPG123_NEW_FORMAT) {
-            if (++errors > maxErrorsInARow)
-                return false;
-            continue;
-        }
-        errors = 0;
-        frame(std::int64_t(mpg123_tellframe(handle)), result);
-    }
-}
-
-// What a stream plays, counted from its frame headers: every frame's samples, each stream at its own
-// rate, less what libmpg123 cuts of the encoder's delay and padding, by its own judgement. In a stream
-// of one rate, its position at the end (reckoned as if every frame were as long as the last) falls
-// short of that reckoning by the cut. Where the rate changes, that reckoning holds only within the
-// first run of one rate; a second pass takes the position at that run's last frame and decodes it,
-// and decodes the frames at either end of every later run, where a cut can be, to see it.
-std::vector<StreamSegment> countStream(const std::shared_ptr<const OpenFile>& file, long flags,
-                                       const std::atomic<bool>& abort)
-{
-    struct Run {
-        StreamSegment segment;
-        std::int64_t first = 0;  // frame numbers
-        std::int64_t last = 0;
-    };
-    SharedReader reader{file, &abort};
-    HandlePtr handle = openShared(reader, flags);
-    if (!handle)
-        return {};
-    // Opening has read the first frame (and, for some streams, the one after it) already.
-    const int firstRate = rateOf(handle.get());
-    const std::int64_t opened = mpg123_tellframe(handle.get());
-    std::vector<Run> runs{{{firstRate, (opened + 1) * mpg123_spf(handle.get())}, 0, opened}};
-    bool walked = walkFrames(handle.get(), abort, [&](std::int64_t number, int result) {
-        if (result == MPG123_NEW_FORMAT) {
-            const int rate = rateOf(handle.get());
-            if (rate != runs.back().segment.rate)
-                runs.push_back({{rate, 0}, number, number});
-        }
-        runs.back().segment.frames += mpg123_spf(handle.get());
-        runs.back().last = number;
-    });
-    if (!walked)
-        return {};
-    if (runs.size() == 1) {
-        const std::int64_t cut =
-            std::int64_t(mpg123_tellframe(handle.get())) * mpg123_spf(handle.get()) - mpg123_tell(handle.get());
-        runs[0].segment.frames -= std::clamp<std::int64_t>(cut, 0, runs[0].segment.frames);
-        return {runs[0].segment};
-    }
-
-    // In the runs after the first, a cut (of padding, where junk made a frame of another rate) is at
-    // most a few frames from either end.
-    constexpr std::int64_t edgeFrames = 12;
-    SharedReader again{file, &abort};
-    handle = openShared(again, flags);
-    if (!handle)
-        return {};
-    std::size_t current = 0;
-    bool decoded = true;
-    walked = walkFrames(handle.get(), abort, [&](std::int64_t number, int) {
-        while (current + 1 < runs.size() && number > runs[current].last)
-            ++current;
-        Run& run = runs[current];
-        // The first run is counted as in a stream of one rate, up to its last frame, which is decoded.
-        const bool lastOfFirst = current == 0 && number == run.last;
-        if (current == 0 ? !lastOfFirst : number - run.first >= edgeFrames && run.last - number >= edgeFrames)
-            return;
-        const std::int64_t before = mpg123_tell(handle.get());
-        off_t frame = 0;
-        unsigned char* audio = nullptr;
-        std::size_t bytes = 0;
-        if (mpg123_framebyframe_decode(handle.get(), &frame, &audio, &bytes) != MPG123_OK) {
-            decoded = false;
-            return;
-        }
-        const auto samples = std::int64_t(bytes / (decodedChannels * sizeof(std::int16_t)));
-        if (lastOfFirst)
-            run.segment.frames = before + samples;
-        else
-            run.segment.frames += samples - mpg123_spf(handle.get());
-    });
-    if (!walked || !decoded)
-        return {};
-    std::vector<StreamSegment> segments;
-    for (const Run& run : runs)
-        segments.push_back(run.segment);
-    return segments;
-}
 
 class Mp3Decoder final : public AudioDecoder {
 public:
@@ -314,8 +124,9 @@ public:
 
     LengthCount countLength() const override
     {
-        return
-            [file = file_, flags = flags_](const std::atomic<bool>& abort) { return countStream(file, flags, abort); };
+        return [file = file_, flags = flags_](const std::atomic<bool>& abort) {
+            return countMp3Length(file, flags, maxErrorsInARow, abort);
+        };
     }
 
     bool seek(std::int64_t frame) override

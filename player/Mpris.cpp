@@ -26,8 +26,6 @@ const QString playing = QStringLiteral("Playing");
 const QString paused = QStringLiteral("Paused");
 const QString stopped = QStringLiteral("Stopped");
 
-// The volume bar's range: the desktop's 0 to 1 is spread over it evenly, as the readout's 0 to 100 is.
-constexpr int volumeBarMax = 2500;
 // A position further than this from where the clock says it should be has been moved: a seek from
 // the window or a repeat from the start. Less would mistake a busy machine's late tick for a seek.
 constexpr qlonglong jumpUs = 1'000'000;
@@ -154,9 +152,10 @@ qlonglong Mpris::positionUs() const
     return toMicroseconds(component_.currentPosition().value_or(0.0));
 }
 
+// The desktop's 0 to 1 is spread evenly over the volume bar's range, as the readout's 0 to 100 is.
 double Mpris::volume() const
 {
-    return window_.ctl<toolkit::HScrollBar>(QStringLiteral("HScroll1")).value() / double(volumeBarMax);
+    return window_.ctl<toolkit::HScrollBar>(QStringLiteral("HScroll1")).value() / double(MediaPlayer::volumeSpan);
 }
 
 // Moves the volume bar as a click would; its Change handler tells the component and the readout.
@@ -164,7 +163,7 @@ void Mpris::setVolume(double value)
 {
     if (std::isnan(value))
         return;
-    const auto barValue = int(std::lround(std::clamp(value, 0.0, 1.0) * volumeBarMax));
+    const auto barValue = int(std::lround(std::clamp(value, 0.0, 1.0) * MediaPlayer::volumeSpan));
     window_.ctl<toolkit::HScrollBar>(QStringLiteral("HScroll1")).setValue(barValue);
     notify();
 }

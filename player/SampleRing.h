@@ -23,13 +23,11 @@ public:
     static constexpr int blockCount = 16;
     static constexpr int blockFrames = 2048;
 
-    explicit SampleRing(int channels) : channels_(channels)
+    explicit SampleRing(int channels)
     {
         for (SampleBlock& block : blocks_)
             block.samples.resize(std::size_t(blockFrames) * channels);
     }
-
-    int channels() const { return channels_; }
 
     // Writer side: the block to fill next, or null while the ring is full; then publish() it.
     SampleBlock* writable()
@@ -57,7 +55,6 @@ public:
     }
 
 private:
-    int channels_;
     SampleBlock blocks_[blockCount];
     std::atomic<std::uint64_t> head_{0};
     std::atomic<std::uint64_t> tail_{0};

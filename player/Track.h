@@ -49,8 +49,6 @@ public:
     Track(const Track&) = delete;
     Track& operator=(const Track&) = delete;
 
-    int channels() const { return device_.channels; }
-
     // Window thread.
     PlayState state() const;
     std::int64_t position() const;

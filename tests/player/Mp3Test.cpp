@@ -4,7 +4,7 @@
 #include "../common/FormsFixture.h"
 #include "../common/WavHeader.h"
 #include "player/MediaPlayer.h"
-#include "player/WindowUtil.h"
+#include "player/SkinRegion.h"
 #include "player/app.h"
 #include "toolkit/Look.h"
 

@@ -1,5 +1,6 @@
 // The thumb's offset on the progress bar and the window's rounded outline.
-#include "player/WindowUtil.h"
+#include "player/ProgressOffset.h"
+#include "player/SkinRegion.h"
 
 #include <gtest/gtest.h>
 

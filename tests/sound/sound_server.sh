@@ -39,6 +39,9 @@ export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/bus"
 export XDG_STATE_HOME="$dir/state" XDG_CONFIG_HOME="$dir/config"
 unset PULSE_SERVER PIPEWIRE_REMOTE PIPEWIRE_RUNTIME_DIR DISPLAY WAYLAND_DISPLAY
 mkdir -p "$XDG_STATE_HOME" "$XDG_CONFIG_HOME"
+# Made before anything starts: pipewire-pulse looks for it and then makes it, and a client of the pulse
+# protocol (pactl below, the program under test) that makes it in between stops the server from starting.
+mkdir -p -m 0700 "$dir/pulse"
 
 alive() {  # alive NAME: the daemon NAME started here runs
   [ -f "$dir/$1.pid" ] && kill -0 "$(cat "$dir/$1.pid")" 2>/dev/null

@@ -1,38 +1,27 @@
-// The ways the desktop reaches the player window besides its own controls: a file handed over by
-// path or URI (the command line, a drop, the desktop's media controls), keys, and tooltips. Each runs the
-// handler of the control it stands for, so the window shows the same as after a click.
+// What reaches the player window besides clicks on its controls: its keys, drops, the files the
+// command line and the desktop hand over by path or URI, and the calls of the desktop's media controls.
+// Each runs the handler of the control it stands for, so the window shows the same as after a click.
 #include "player/MediaPlayer.h"
 #include "player/Mp3.h"
-#include "toolkit/Accessible.h"
 
-#include <QAbstractButton>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QShortcut>
-#include <QTextBoundaryFinder>
-#include <QTextStream>
-#include <QToolTip>
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 
 namespace tunebox {
-
-using namespace toolkit;
-
 namespace {
 
 // The types the Open dialog lists, and those the desktop may hand over besides.
 const QByteArrayList musicSuffixes = {"mp3", "wav", "flac", "ogg", "oga", "opus"};
 // A key moves the volume bar by a twentieth of its range: 5 on the readout.
-constexpr int volumeKeyStep = 125;
-const QString noFileTip = QStringLiteral("No file loaded");
+constexpr int volumeKeyStep = MediaPlayer::volumeSpan / 20;
 
 // A URI's scheme and its colon: two characters at least, so that no drive letter passes for one.
 const QRegularExpression uriScheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
@@ -50,74 +39,6 @@ QByteArrayList droppedMusicFiles(const QMimeData* data)
     }
     return files;
 }
-
-// m:ss, minutes unbounded.
-QString minutesSeconds(double seconds)
-{
-    if (!std::isfinite(seconds) || seconds < 0)
-        seconds = 0;
-    const auto whole = static_cast<long long>(std::floor(seconds));
-    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
-}
-
-// A title in the tooltip: at most this many UTF-16 units, which a tooltip shows on a line or two.
-constexpr qsizetype tipTitleLength = 300;
-// How far past the cut a boundary finder looks to tell a whole character from part of one.
-constexpr qsizetype boundaryContext = 32;
-
-// The start of a title as the tooltip shows it: cut between two characters (a letter and its accents
-// stay together) with an ellipsis, without control characters. Only the start is read, so a title of
-// any length costs the same.
-QString tipTitle(const QString& title)
-{
-    QString shown = title.left(tipTitleLength);
-    if (title.size() > tipTitleLength) {
-        const QString start = title.left(tipTitleLength + boundaryContext);
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, start);
-        finder.setPosition(tipTitleLength);
-        const qsizetype cut =
-            finder.isAtBoundary() ? tipTitleLength : std::max<qsizetype>(finder.toPreviousBoundary(), 0);
-        shown = start.left(cut) + QChar(0x2026);
-    }
-    shown.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
-    return shown;
-}
-
-// The progress bar's tooltip, which assistive technology reads as the bar's description: the song's
-// title (the file's name when its tags have none) and how far it has played, kept current while it
-// shows. The title's line is made only when the title changes, the tooltip set only when its text does.
-class ProgressTip final : public QObject {
-public:
-    ProgressTip(QWidget& bar, const MediaPlayer& player) : QObject(&bar), bar(bar), player(player) { refresh(); }
-
-    void refresh()
-    {
-        const QString file = player.fileName();
-        const QString& title = player.tags().title;
-        // The tags' title is shared with the component's: a new one is a new string.
-        if (file != shownFile || !title.isSharedWith(shownTitle)) {
-            shownFile = file;
-            shownTitle = title;
-            titleLine = tipTitle(title.isEmpty() ? QFileInfo(file).fileName() : title);
-        }
-        const QString tip = file.isEmpty() ? noFileTip
-                                           : QStringLiteral("%1\n%2 / %3")
-                                                 .arg(titleLine, minutesSeconds(player.currentPosition().value_or(0.0)),
-                                                      minutesSeconds(player.duration().value_or(0.0)));
-        if (tip == bar.toolTip())
-            return;
-        const bool showing = QToolTip::isVisible() && QToolTip::text() == bar.toolTip();
-        bar.setToolTip(tip);
-        if (showing)
-            QToolTip::showText(QCursor::pos(), tip, &bar);
-    }
-
-private:
-    QWidget& bar;
-    const MediaPlayer& player;
-    QString shownFile, shownTitle;  // what titleLine was made from
-    QString titleLine;
-};
 
 }  // namespace
 
@@ -193,7 +114,7 @@ void Mp3::stepVolume(int steps)
     HScroll1.setValue(std::clamp(HScroll1.value() + steps * volumeKeyStep, HScroll1.minimum(), HScroll1.maximum()));
 }
 
-void Mp3::joinDesktop()
+void Mp3::joinInput()
 {
     setAcceptDrops(true);
 
@@ -218,23 +139,6 @@ void Mp3::joinDesktop()
     }
     connect(new QShortcut(QKeySequence(Qt::Key_Up), this), &QShortcut::activated, this, [this] { stepVolume(1); });
     connect(new QShortcut(QKeySequence(Qt::Key_Down), this), &QShortcut::activated, this, [this] { stepVolume(-1); });
-
-    closeBox->setToolTip(QStringLiteral("Close (Ctrl+Q)"));
-    closeBox->setAccessibleName(QStringLiteral("Close"));
-    auto* progressTip = new ProgressTip(Picture1, *am1);
-    // Assistive technology reads the position as the tooltip shows it.
-    setProgressValue(Picture1, [player = am1] {
-        AccessibleValue value;
-        if (player->fileName().isEmpty()) {
-            value.text = noFileTip;
-            return value;
-        }
-        value.current = player->currentPosition().value_or(0.0);
-        value.maximum = player->duration().value_or(0.0);
-        value.text = QStringLiteral("%1 / %2").arg(minutesSeconds(value.current), minutesSeconds(value.maximum));
-        return value;
-    });
-    connect(&Timer1, &FormTimer::Timer, progressTip, &ProgressTip::refresh);
 }
 
 // Drops: local music files play as if opened; anything else is refused before it is dropped.

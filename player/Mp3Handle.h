@@ -1,0 +1,46 @@
+#pragma once
+// libmpg123's handles as the MP3 decoder and the MP3 length count open them (always 16-bit stereo, at
+// any rate libmpg123 decodes, so that only the rate can change between streams), and a reader through
+// which several handles share one open file, each at an offset of its own.
+
+#include "player/AudioDecoder.h"
+
+#include <mpg123.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tunebox::mp3 {
+
+constexpr int decodedChannels = 2;
+
+struct HandleDeleter {
+    void operator()(mpg123_handle* handle) const
+    {
+        mpg123_close(handle);
+        mpg123_delete(handle);
+    }
+};
+using HandlePtr = std::unique_ptr<mpg123_handle, HandleDeleter>;
+
+// A handle not yet given a stream, with libmpg123's `flags` added to quiet, gapless decoding; null, with
+// the reason in `error`, when libmpg123 cannot make one.
+HandlePtr newHandle(long flags, std::string& error);
+
+// A reader for the handles that are not the player's own: each reads the shared descriptor at its own
+// offset, and gives up as soon as it is told to, so that loading another file never waits for a count.
+struct SharedReader {
+    std::shared_ptr<const OpenFile> file;
+    const std::atomic<bool>* abort = nullptr;
+    std::int64_t position = 0;
+};
+
+// A handle that reads its stream through `reader`, which must outlive it; null when it cannot open.
+HandlePtr openShared(SharedReader& reader, long flags);
+
+// The sample rate of the stream's current format, or 0.
+int rateOf(mpg123_handle* handle);
+
+}  // namespace tunebox::mp3

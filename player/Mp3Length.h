@@ -1,0 +1,20 @@
+#pragma once
+// The exact length of an MP3, counted off the window thread by reading the whole stream: what the
+// decoder's length count runs.
+
+#include "player/AudioDecoder.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace tunebox {
+
+// What the stream of `file` plays, a segment for each run of one rate, with the encoder's delay and
+// padding cut as libmpg123 cuts them when it decodes with `flags` (libmpg123's, as the decoder opened
+// it). Like the decoder, it resyncs past up to `maxErrorsInARow` bad frames in a row, so that the count
+// and the playing agree. Nothing when `abort` is raised or the stream cannot be read.
+std::vector<StreamSegment> countMp3Length(const std::shared_ptr<const OpenFile>& file, long flags, int maxErrorsInARow,
+                                          const std::atomic<bool>& abort);
+
+}  // namespace tunebox
