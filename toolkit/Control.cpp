@@ -212,12 +212,6 @@ void Control::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
-void Control::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    emit DblClick();
-    QWidget::mouseDoubleClickEvent(event);
-}
-
 void Control::setInner(QWidget* widget)
 {
     innerWidget = widget;

@@ -77,7 +77,6 @@ public:
 
 signals:
     void Click();
-    void DblClick();
     void MouseDown(int button, int shift, float x, float y);
     void MouseMove(int button, int shift, float x, float y);
     void MouseUp(int button, int shift, float x, float y);
@@ -108,7 +107,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void emitMouse(QMouseEvent* event, QPointF at, void (Control::*signal)(int, int, float, float));

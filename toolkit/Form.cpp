@@ -1,5 +1,5 @@
-// Forms: size and place in twips, the close box, Enter for the default button, and the registry
-// that keeps the active form and ends the program when the last form is unloaded.
+// Forms as windows: size and place in twips, the first place on the screen, the tab order and the
+// first focus, the close box, Enter for the default button, and the form's mouse events.
 #include "toolkit/Form.h"
 
 #include "toolkit/Look.h"
@@ -10,30 +10,12 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
 namespace toolkit {
 namespace {
 
-struct Registry {
-    QList<Form*> forms;             // in the order they were loaded
-    QList<QPointer<Form>> history;  // most recently active last
-    QPointer<Form> activeForm;
-    // An activation we asked the window system for; its own report of older activations is stale.
-    QPointer<Form> requested;
-    QElapsedTimer requestedAt;
-};
-
-Registry& registry()
-{
-    static Registry r;
-    return r;
-}
-
-// The window system may refuse an activation; after this long our request no longer masks its reports.
-constexpr qint64 requestMaskMs = 500;
 constexpr int menuBarHeight = 19;
 
 int px(double twips)
@@ -97,7 +79,7 @@ void Form::missingControl(const QString& name) const
 
 Form::~Form()
 {
-    registry().forms.removeAll(this);
+    Forms::forget(this);
 }
 
 double Form::left() const
@@ -329,110 +311,6 @@ void Form::mouseReleaseEvent(QMouseEvent* event)
     emitMouse(event, &Form::MouseUp);
     if (rect().contains(event->position().toPoint()))
         emit Click();
-}
-
-// The registry.
-
-Form* Forms::find(const QString& name)
-{
-    for (Form* form : registry().forms)
-        if (form->objectName() == name && !form->unloading)
-            return form;
-    return nullptr;
-}
-
-Form* Forms::active()
-{
-    return registry().activeForm;
-}
-
-QList<Form*> Forms::loaded()
-{
-    QList<Form*> forms;
-    for (Form* form : registry().forms)
-        if (!form->unloading)
-            forms.append(form);
-    return forms;
-}
-
-void Forms::add(Form* form)
-{
-    registry().forms.append(form);
-    form->Form_Load();
-}
-
-void Forms::display(Form* form)
-{
-    if (form->unloading)
-        return;
-    form->placeOnFirstShow();
-    form->show();
-    // The offscreen platform used by tests has no stacking to change.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        form->raise();
-    activate(form);
-}
-
-void Forms::activate(Form* form)
-{
-    Registry& r = registry();
-    if (!form || form->unloading)
-        return;
-    if (form->isVisible()) {
-        r.requested = form;
-        r.requestedAt.start();
-        form->activateWindow();
-    }
-    if (r.activeForm == form)
-        return;
-    QPointer<Form> previous = r.activeForm;
-    r.activeForm = form;
-    r.history.removeAll(form);
-    r.history.append(form);
-    if (previous)
-        previous->Form_Deactivate();
-    if (r.activeForm == form && !form->unloading)
-        form->Form_Activate();
-}
-
-void Forms::platformActivated(Form* form)
-{
-    Registry& r = registry();
-    if (r.requested) {
-        if (r.requested == form) {
-            r.requested = nullptr;
-            return;
-        }
-        if (r.requestedAt.elapsed() < requestMaskMs)
-            return;
-        r.requested = nullptr;
-    }
-    activate(form);
-}
-
-void Forms::unload(Form* form)
-{
-    Registry& r = registry();
-    if (!form || form->unloading || !r.forms.contains(form))
-        return;
-    form->unloading = true;
-    form->Form_Unload();
-    form->hide();
-    r.forms.removeAll(form);
-    r.history.removeAll(form);
-    form->deleteLater();
-    if (r.activeForm == form) {
-        r.activeForm = nullptr;
-        // The most recently active form that is still open becomes active, as the window system would.
-        for (auto it = r.history.crbegin(); it != r.history.crend(); ++it) {
-            if (*it && (*it)->isVisible()) {
-                activate(*it);
-                break;
-            }
-        }
-    }
-    if (r.forms.isEmpty())
-        QCoreApplication::quit();
 }
 
 }  // namespace toolkit

@@ -1,11 +1,11 @@
 #pragma once
-// A form: one top-level window, a single instance reached by name, created when first shown (Load)
-// and destroyed when unloaded (Unload). The forms registry keeps the program's one active form and
-// raises Deactivate on the old before Activate on the new; the program ends when no form is left.
+// A form: one top-level window with its controls, its place and size in twips, and its Load, Activate,
+// Deactivate and Unload events. The registry in Forms.h (included here, as every form is reached
+// through it) creates it when first shown and destroys it when unloaded.
 
 #include "toolkit/Control.h"
+#include "toolkit/Forms.h"
 
-#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QPointer>
 #include <QWidget>
@@ -144,65 +144,6 @@ private:
     QList<QPointer<QWidget>> firstFocusCandidates;
     bool placed = false;
     bool unloading = false;
-};
-
-// The registry of loaded forms, by name.
-class Forms {
-public:
-    // The loaded form of that name, or null.
-    static Form* find(const QString& name);
-    template <class F>
-    static F* find()
-    {
-        return dynamic_cast<F*>(find(QString::fromLatin1(F::formName)));
-    }
-
-    // Loads the form if it is not loaded (creating it and running its Load), shows it and makes it
-    // active. Returns once Load and Activate have run.
-    template <class F>
-    static F& show()
-    {
-        F* form = find<F>();
-        if (!form) {
-            form = new F;
-            add(form);
-        }
-        display(form);
-        return *form;
-    }
-    // Loads the form without showing it.
-    template <class F>
-    static F& load()
-    {
-        F* form = find<F>();
-        if (!form) {
-            form = new F;
-            add(form);
-        }
-        return *form;
-    }
-
-    // Runs the form's Unload and destroys it; nothing when it is not loaded.
-    static void unload(Form* form);
-    static void unload(const QString& name) { unload(find(name)); }
-    template <class F>
-    static void unload()
-    {
-        unload(find<F>());
-    }
-
-    static Form* active();
-    static QList<Form*> loaded();
-
-    // Makes the form active: Deactivate of the previous one, then Activate of this one, unless the
-    // previous one took the focus back in its Deactivate.
-    static void activate(Form* form);
-
-private:
-    friend class Form;
-    static void add(Form* form);
-    static void display(Form* form);
-    static void platformActivated(Form* form);
 };
 
 }  // namespace toolkit

@@ -1,9 +1,8 @@
-// Drawing of picture boxes, images, shapes and lines.
+// Drawing of picture boxes, images, shapes and lines, and the picture box's frames: what moved is
+// gathered and repainted at most once a frame.
 #include "toolkit/Graphics.h"
 
 #include "toolkit/Look.h"
-
-#include "toolkit/Timer.h"
 
 #include <QPainter>
 #include <chrono>
@@ -15,10 +14,9 @@ namespace toolkit {
 
 namespace {
 
-// A frame is one tick of the system timer. A repaint asked for sooner after the last is held until
-// the frame ends; the slack lets the window's own tick, which comes once a frame, find the frame
-// over and carry what the pointer moved in between, instead of waking the program once more.
-constexpr std::chrono::nanoseconds framePeriod = systemTickPeriod;
+// A repaint asked for sooner than a frame after the last is held until the frame ends; the slack
+// lets the window's own tick, which comes once a frame, find the frame over and carry what the
+// pointer moved in between, instead of waking the program once more.
 constexpr std::chrono::nanoseconds frameSlack = std::chrono::milliseconds(3);
 
 }  // namespace
@@ -27,9 +25,6 @@ PictureBox::PictureBox(Container& container, const QString& name, int index, Sca
     : Control(container, name, index, Layer::Windowed), ownScale(scale)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    frameTimer.setSingleShot(true);
-    frameTimer.setTimerType(Qt::PreciseTimer);
-    connect(&frameTimer, &QTimer::timeout, this, &PictureBox::flushFrame);
 }
 
 void PictureBox::setBackColor(int bgr)
@@ -82,13 +77,13 @@ void PictureBox::invalidate(const QRegion& area)
     if (seen.isEmpty())
         return;
     pendingArea += seen;
-    if (frameTimer.isActive())
+    if (frames.isWaiting())
         return;
-    const auto since = std::chrono::nanoseconds(sinceFrame.isValid() ? sinceFrame.nsecsElapsed() : framePeriod.count());
-    if (since >= framePeriod - frameSlack)
+    const auto now = Pacer::Clock::now();
+    if (now >= frames.nextDue() - frameSlack)
         flushFrame();
     else
-        frameTimer.start(std::chrono::ceil<std::chrono::milliseconds>(framePeriod + frameSlack - since));
+        frames.wakeAt(frames.nextDue() + frameSlack, now);
 }
 
 // A move wholly outside the box, as the computer's paddle makes above the table's edge every tick while
@@ -105,10 +100,10 @@ void PictureBox::invalidate(const QRect& before, const QRect& after)
 // a posted update would wake the event loop a second time for every frame.
 void PictureBox::flushFrame()
 {
-    frameTimer.stop();
+    frames.stop();
     repaint(pendingArea);
     pendingArea = QRegion();
-    sinceFrame.start();
+    frames.restart();
 }
 
 void PictureBox::resizeEvent(QResizeEvent* event)

@@ -1,15 +1,15 @@
 #pragma once
-// The drawing controls: picture box (a container with its own scale and a persistent canvas),
-// image, shape and line. Shapes and lines take no mouse input; what lies under them gets it.
-// Shapes and lines that lie in a picture box are drawn by the box in its own paint: they stay
-// controls with their names and properties, but no widget of theirs is ever shown or moved on screen.
+// The drawing controls: picture box (a container with its own scale and a persistent canvas, its
+// repaints held to a frame by the pacer), image, shape and line. Shapes and lines take no mouse
+// input; what lies under them gets it. Shapes and lines that lie in a picture box are drawn by the
+// box in its own paint: they stay controls with their names and properties, but no widget of theirs
+// is ever shown or moved on screen.
 
 #include "toolkit/Control.h"
+#include "toolkit/Pacer.h"
 
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QRegion>
-#include <QTimer>
 
 class QPainter;
 
@@ -64,8 +64,8 @@ private:
     QPixmap backgroundCache;
     bool border = false;
     QRegion pendingArea;
-    QTimer frameTimer;
-    QElapsedTimer sinceFrame;
+    // A frame is one beat of the system timer's period, counted from the last repaint.
+    Pacer frames{this, &PictureBox::flushFrame};
 };
 
 class Image : public Control {

@@ -3,6 +3,7 @@
 
 #include "toolkit/AudioDevice.h"
 #include "toolkit/Form.h"
+#include "toolkit/Forms.h"
 #include "toolkit/Look.h"
 #include "toolkit/SafeFile.h"
 

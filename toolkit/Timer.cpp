@@ -1,15 +1,10 @@
-// Timer pacing against the steady clock.
+// A form timer's states: enabled, resting or stepped by hand, and its ticks on the pacer.
 #include "toolkit/Timer.h"
 
 namespace toolkit {
 
-using std::chrono::steady_clock;
-
 FormTimer::FormTimer(QObject* parent) : QObject(parent)
 {
-    clock.setSingleShot(true);
-    clock.setTimerType(Qt::PreciseTimer);
-    connect(&clock, &QTimer::timeout, this, &FormTimer::onTimeout);
 }
 
 void FormTimer::setInterval(int ms)
@@ -37,7 +32,7 @@ void FormTimer::fire()
 void FormTimer::rest()
 {
     resting = true;
-    clock.stop();
+    ticks.stop();
 }
 
 void FormTimer::wake()
@@ -56,36 +51,22 @@ std::chrono::nanoseconds FormTimer::period() const
 
 void FormTimer::restart()
 {
-    clock.stop();
+    ticks.stop();
+    ticks.setPeriod(period());
     if (!enabled || resting || intervalMs <= 0 || (timersStepByHand && timersStepByHand()))
         return;
-    base = steady_clock::now();
-    ticksSinceBase = 0;
-    scheduleNext();
-}
-
-void FormTimer::scheduleNext()
-{
-    const auto now = steady_clock::now();
-    auto due = base + period() * (ticksSinceBase + 1);
-    if (now > due + period()) {
-        // Far behind (a long handler, a suspended machine): start a new count rather than burst.
-        base = now;
-        ticksSinceBase = 0;
-        due = base + period();
-    }
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - now + std::chrono::microseconds(500));
-    clock.start(std::max<long long>(0, wait.count()));
+    ticks.restart();
+    ticks.wakeForNextBeat();
 }
 
 void FormTimer::onTimeout()
 {
-    ++ticksSinceBase;
-    const auto generation = base;
+    ticks.advance();
+    const auto count = ticks.count();
     fire();
     // The handler may have stopped or restarted the timer; only go on with the count it left running.
-    if (enabled && !resting && base == generation && !clock.isActive())
-        scheduleNext();
+    if (enabled && !resting && ticks.count() == count && !ticks.isWaiting())
+        ticks.wakeForNextBeat();
 }
 
 }  // namespace toolkit

@@ -1,16 +1,13 @@
 #pragma once
-// A form's timer. Every short interval fires at the system timer rate, 64 ticks a second, scheduled
-// from a steady clock so that the count per second does not drift with the event loop's latency.
+// A form's timer: its Interval and Enabled, and its Timer event. Every short interval fires at the
+// system timer rate, 64 ticks a second; the ticks are paced by the toolkit's pacer, on the steady clock.
+
+#include "toolkit/Pacer.h"
 
 #include <QObject>
-#include <QTimer>
 #include <chrono>
 
 namespace toolkit {
-
-// The system timer rate. The game's speeds are per tick, so this constant is the game's pace.
-inline constexpr double systemTickHz = 64.0;
-inline constexpr std::chrono::nanoseconds systemTickPeriod{15'625'000};
 
 // True when timers must never fire by themselves, a test stepping them with fire(). Defined by the
 // testing library; the shipped programs leave it undefined, and their timers always run.
@@ -43,16 +40,13 @@ signals:
 
 private:
     void restart();
-    void scheduleNext();
     void onTimeout();
     std::chrono::nanoseconds period() const;
 
     int intervalMs = 0;
     bool enabled = false;
     bool resting = false;
-    QTimer clock;
-    std::chrono::steady_clock::time_point base;
-    long long ticksSinceBase = 0;
+    Pacer ticks{this, &FormTimer::onTimeout};
 };
 
 }  // namespace toolkit

@@ -3,6 +3,7 @@
 // each test starts from a program that has not started yet.
 
 #include "toolkit/Form.h"
+#include "toolkit/Forms.h"
 #include "toolkit/sound.h"
 
 #include <QCoreApplication>

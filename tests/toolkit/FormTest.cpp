@@ -3,6 +3,7 @@
 #include "toolkit/Form.h"
 #include "../common/FormsFixture.h"
 #include "toolkit/Controls.h"
+#include "toolkit/Forms.h"
 #include "toolkit/Layout.h"
 
 #include <QCloseEvent>
