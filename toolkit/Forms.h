@@ -47,7 +47,6 @@ public:
 
     // Runs the form's Unload and destroys it; nothing when it is not loaded.
     static void unload(Form* form);
-    static void unload(const QString& name) { unload(find(name)); }
     template <class F>
     static void unload()
     {

@@ -202,6 +202,9 @@ TEST_F(AudioDeviceTest, TheDummyFallbackTriesTheChosenDriverAgainWhileSomethingS
     EXPECT_FALSE(device.onFallback()) << "back on the chosen driver within a retry";
     EXPECT_EQ(device.state(), AudioDevice::State::Running);
     EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+    // The driver writes a buffer after the callback fills it: on a loaded machine a while after it opened.
+    for (int i = 0; i < 300 && QFileInfo(output).size() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
     device.remove(source);
     device.close();
     qunsetenv("SDL_DISKAUDIOFILE");

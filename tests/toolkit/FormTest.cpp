@@ -90,7 +90,7 @@ TEST_F(FormTest, AnUnloadedFormIsDeletedOnceEventsRunAndUnloadingTwiceDoesNothin
     Forms::show<MainForm>();
     Forms::unload<OtherForm>();
     Forms::unload<OtherForm>();
-    Forms::unload(QStringLiteral("NeverLoaded"));
+    Forms::unload(Forms::find(QStringLiteral("NeverLoaded")));
     settle();
     EXPECT_TRUE(other.isNull());
     EXPECT_EQ(std::count(events.begin(), events.end(), "Other.Unload"), 1);
