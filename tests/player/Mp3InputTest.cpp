@@ -71,7 +71,7 @@ private:
     }
 };
 
-class Mp3DesktopTest : public FormsFixture {
+class Mp3InputTest : public FormsFixture {
 protected:
     void SetUp() override
     {
@@ -143,7 +143,7 @@ protected:
     Recorder recorder;
 };
 
-TEST_F(Mp3DesktopTest, EachKeyDoesWhatItsButtonDoes)
+TEST_F(Mp3InputTest, EachKeyDoesWhatItsButtonDoes)
 {
     const struct {
         Qt::Key key;
@@ -169,7 +169,7 @@ TEST_F(Mp3DesktopTest, EachKeyDoesWhatItsButtonDoes)
     }
 }
 
-TEST_F(Mp3DesktopTest, SpacePausesWhatPlaysAndPlaysWhatIsPaused)
+TEST_F(Mp3InputTest, SpacePausesWhatPlaysAndPlaysWhatIsPaused)
 {
     ASSERT_TRUE(window->openAndPlay(fixture("sweep.mp3")));
     QTest::keyClick(window, Qt::Key_Space);
@@ -181,7 +181,7 @@ TEST_F(Mp3DesktopTest, SpacePausesWhatPlaysAndPlaysWhatIsPaused)
     EXPECT_TRUE(the<toolkit::FormTimer>("Timer2").isEnabled());
 }
 
-TEST_F(Mp3DesktopTest, AssistiveTechnologyFindsEveryControlNamedAndPressesButtonsAsClicks)
+TEST_F(Mp3InputTest, AssistiveTechnologyFindsEveryControlNamedAndPressesButtonsAsClicks)
 {
     EXPECT_EQ(accessible::unnamedControls(*window), std::vector<std::string>());
     window->useMedia(&recorder);
@@ -205,7 +205,7 @@ TEST_F(Mp3DesktopTest, AssistiveTechnologyFindsEveryControlNamedAndPressesButton
 
 // Space stays play and pause until Tab moves to a button; then Space and Enter press that button. Tab
 // reaches the bars first.
-TEST_F(Mp3DesktopTest, SpaceAndEnterPressTheButtonTabReached)
+TEST_F(Mp3InputTest, SpaceAndEnterPressTheButtonTabReached)
 {
     window->useMedia(&recorder);
     auto& volume = the<toolkit::HScrollBar>("HScroll1");
@@ -222,7 +222,7 @@ TEST_F(Mp3DesktopTest, SpaceAndEnterPressTheButtonTabReached)
     EXPECT_EQ(recorder.calls, (QStringList{"stop", "position 0", "stop", "position 0"}));
 }
 
-TEST_F(Mp3DesktopTest, UpAndDownMoveTheVolumeBarAndItsReadout)
+TEST_F(Mp3InputTest, UpAndDownMoveTheVolumeBarAndItsReadout)
 {
     window->useMedia(&recorder);
     QTest::keyClick(window, Qt::Key_Up);
@@ -241,7 +241,7 @@ TEST_F(Mp3DesktopTest, UpAndDownMoveTheVolumeBarAndItsReadout)
     EXPECT_EQ(the<toolkit::Label>("Label2").caption(), "0");
 }
 
-TEST_F(Mp3DesktopTest, RRepeatsCtrlOOpensAndCtrlQCloses)
+TEST_F(Mp3InputTest, RRepeatsCtrlOOpensAndCtrlQCloses)
 {
     QTest::keyClick(window, Qt::Key_R);
     EXPECT_TRUE(window->isRepeatOn());
@@ -263,7 +263,7 @@ TEST_F(Mp3DesktopTest, RRepeatsCtrlOOpensAndCtrlQCloses)
     window = nullptr;
 }
 
-TEST_F(Mp3DesktopTest, ADroppedMusicFilePlaysAndAnythingElseIsRefused)
+TEST_F(Mp3InputTest, ADroppedMusicFilePlaysAndAnythingElseIsRefused)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -309,7 +309,7 @@ TEST_F(Mp3DesktopTest, ADroppedMusicFilePlaysAndAnythingElseIsRefused)
     }
 }
 
-TEST_F(Mp3DesktopTest, EveryButtonAndBarSaysWhatItDoesAndTheProgressBarHowFar)
+TEST_F(Mp3InputTest, EveryButtonAndBarSaysWhatItDoesAndTheProgressBarHowFar)
 {
     const struct {
         const char* control;
@@ -344,7 +344,7 @@ TEST_F(Mp3DesktopTest, EveryButtonAndBarSaysWhatItDoesAndTheProgressBarHowFar)
 
 // However long the title, the tooltip and what a screen reader reads of it are a line's worth, made
 // only when the title or the position shown changes: the window never waits on the tag.
-TEST_F(Mp3DesktopTest, ALongTitleIsCutInTheTooltipAndCostsTheWindowNothing)
+TEST_F(Mp3InputTest, ALongTitleIsCutInTheTooltipAndCostsTheWindowNothing)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

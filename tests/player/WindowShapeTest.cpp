@@ -12,7 +12,7 @@ namespace {
 using tunebox::MakeSkinRegion;
 using tunebox::ProgressOffset;
 
-TEST(WindowUtilTest, ProgressOffsetIsTheFlooredShareOfTheTravelOrZero)
+TEST(WindowShapeTest, ProgressOffsetIsTheFlooredShareOfTheTravelOrZero)
 {
     struct Case {
         std::int16_t position;
@@ -39,7 +39,7 @@ TEST(WindowUtilTest, ProgressOffsetIsTheFlooredShareOfTheTravelOrZero)
             << c.position << " of " << c.duration << " over " << c.length;
 }
 
-TEST(WindowUtilTest, SkinRegionIsTheRoundedRectangleInFixedPixels)
+TEST(WindowShapeTest, SkinRegionIsTheRoundedRectangleInFixedPixels)
 {
     const QRegion skin = MakeSkinRegion();
     EXPECT_EQ(skin.boundingRect(), QRect(QPoint(2, 3), QPoint(283, 135)));
