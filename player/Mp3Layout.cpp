@@ -22,7 +22,7 @@ constexpr ControlRow rows[] = {
     {.name = "Label4", .kind = Kind::Label, .left = 3360, .top = 480, .width = 615,  .height = 255, .caption = "Center",   .font = arial, .fore = black, .flags = Centred | Transparent},
 
     {.name = "HScroll1", .kind = Kind::HScroll, .left = 240,  .top = 720, .width = 1455, .height = 135, .tip = "Volume (Up and Down arrows)", .range = {.min = 0, .max = MediaPlayer::volumeSpan, .small = 10, .large = 10, .value = MediaPlayer::volumeSpan}, .label = "Label1", .readout = "Label2"},
-    {.name = "HScroll2", .kind = Kind::HScroll, .left = 2640, .top = 720, .width = 1335, .height = 135, .tip = "Balance between left and right", .range = {.min = -5000, .max = 5000, .small = 50, .large = 100, .value = 1}, .label = "Label3", .readout = "Label4"},
+    {.name = "HScroll2", .kind = Kind::HScroll, .left = 2640, .top = 720, .width = 1335, .height = 135, .tip = "Balance between left and right", .range = {.min = MediaPlayer::minBalance, .max = MediaPlayer::maxBalance, .small = 50, .large = 100, .value = 1}, .label = "Label3", .readout = "Label4"},
 
     {.name = "Picture1",  .kind = Kind::PictureBox, .left = 840,  .top = 960,  .width = 2895, .height = 225, .back = black, .flags = PixelScale, .says = "Position"},
     {.name = "Picture6",  .kind = Kind::PictureBox, .left = 960,  .top = 1320, .width = 360, .height = 285, .tip = "Back 5 seconds (Left arrow)", .flags = AutoSize, .picture = "btn_back"},
