@@ -138,14 +138,26 @@ void Mp3::connectHandlers()
     restTimersWhileIdle();
 }
 
-// The progress tick can only find something new while the file plays, and the repeat tick only once it
-// has played out with repeat on. Any other time each rests after a tick until the component or the
-// repeat mode changes, so a player with nothing playing is not woken 64 times a second.
+// The progress tick can only find something new while the file plays, and then only twice a second;
+// the repeat tick only once the file has played out with repeat on. Any other time each rests after a
+// tick until the component or the repeat mode changes, so a player with nothing playing is not woken
+// 64 times a second.
 void Mp3::restTimersWhileIdle()
 {
     connect(&Timer1, &FormTimer::Timer, this, [this] {
-        if (am1->playState() != int(PlayState::Playing))
+        if (am1->playState() != int(PlayState::Playing)) {
             Timer1.rest();
+            return;
+        }
+        // While it plays, what the tick shows changes only as the position passes a half second (the
+        // thumb's place is the position rounded to whole seconds) or a whole one (the tooltip's time):
+        // the tick rests until just past the next of them, so playing does not wake the window 64
+        // times a second. Anything else that changes wakes it at once.
+        const double position = am1->currentPosition().value_or(0.0);
+        const double next = std::ceil(position * 2.0) / 2.0;
+        if (std::isfinite(next - position))
+            Timer1.restFor(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::duration<double>(next - position) + std::chrono::milliseconds(2)));
     });
     connect(&Timer2, &FormTimer::Timer, this, [this] {
         if (!(repeatOn && am1->playState() == int(PlayState::Playing)))

@@ -13,6 +13,15 @@ void Pacer::restart(Clock::time_point now)
     ++counts;
 }
 
+void Pacer::skipTo(Clock::time_point time)
+{
+    if (time <= nextDue())
+        return;
+    // Whole periods from the start up to the time, rounded up: that beat is the next one due.
+    const auto periods = (time - base + beatPeriod - std::chrono::nanoseconds(1)) / beatPeriod;
+    beats = std::max(beats, static_cast<long long>(periods) - 1);
+}
+
 void Pacer::wakeForNextBeat(Clock::time_point now)
 {
     if (now > nextDue() + beatPeriod)

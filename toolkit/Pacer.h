@@ -34,6 +34,9 @@ public:
     void restart(Clock::time_point now = Clock::now());
     // The beat that was due has come; the next is due one period after it, wherever the clock is.
     void advance() { ++beats; }
+    // Passes over the beats before the time without waking for them: the next beat due is the first at
+    // or after it, on the same grid.
+    void skipTo(Clock::time_point time);
     Clock::time_point nextDue() const { return base + beatPeriod * (beats + 1); }
     // Which count is running: it changes at every start, a start after a stall included.
     unsigned long long count() const { return counts; }

@@ -35,6 +35,19 @@ void FormTimer::rest()
     ticks.stop();
 }
 
+void FormTimer::restFor(std::chrono::nanoseconds delay)
+{
+    rest();
+    if (!enabled || intervalMs <= 0 || (timersStepByHand && timersStepByHand()))
+        return;
+    const auto now = Pacer::Clock::now();
+    // Never started, or far behind: the ticks count anew from now, as after a stall.
+    if (now > ticks.nextDue() + ticks.period())
+        ticks.restart(now);
+    ticks.skipTo(now + delay);
+    ticks.wakeForNextBeat(now);
+}
+
 void FormTimer::wake()
 {
     if (!resting)
@@ -61,6 +74,8 @@ void FormTimer::restart()
 
 void FormTimer::onTimeout()
 {
+    // Only a wake asked for by restFor() comes while resting: the rest is over.
+    resting = false;
     ticks.advance();
     const auto count = ticks.count();
     fire();

@@ -33,6 +33,9 @@ public:
     // Interval, until wake(), when it ticks again as an enabled timer does.
     void rest();
     void wake();
+    // Rests as rest() does, and wakes by itself at the first tick once `delay` has passed (or at
+    // wake(), if that comes first): for a timer that knows when its ticks will next find something.
+    void restFor(std::chrono::nanoseconds delay);
     bool isResting() const { return resting; }
 
 signals:

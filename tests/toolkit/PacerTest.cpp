@@ -68,4 +68,25 @@ TEST_F(PacerTest, APacerNeverStartedHasABeatLongDueAndAPeriodOfItsOwn)
     EXPECT_FALSE(pacer.isWaiting());
 }
 
+TEST_F(PacerTest, SkippingToATimeMakesTheFirstBeatAtOrAfterItTheNextOnTheSameGrid)
+{
+    struct Case {
+        std::chrono::nanoseconds to;  // from the start
+        int nextBeat;                 // the beat due afterwards, counted from the start
+    };
+    // Already due beats stay as they are; a time between beats goes to the one after; a time on a beat
+    // is that beat.
+    const Case cases[] = {{0ns, 3},   {systemTickPeriod * 3, 3}, {systemTickPeriod * 3 + 1ns, 4},
+                          {100ms, 7}, {systemTickPeriod * 7, 7}, {1s, 64}};
+    for (const Case& c : cases) {
+        pacer.restart(start);
+        pacer.advance();
+        pacer.advance();
+        const auto count = pacer.count();
+        pacer.skipTo(start + c.to);
+        EXPECT_EQ(pacer.nextDue(), start + systemTickPeriod * c.nextBeat) << c.to.count();
+        EXPECT_EQ(pacer.count(), count) << "the same count, not a new start";
+    }
+}
+
 }  // namespace
