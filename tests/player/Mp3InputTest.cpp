@@ -6,6 +6,7 @@
 #include "player/Mp3.h"
 #include "player/app.h"
 #include "tests/player/Id3Tag.h"
+#include "tests/player/RecordingMedia.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Timer.h"
 
@@ -26,7 +27,6 @@
 namespace {
 
 using toolkit::Forms;
-using tunebox::Media;
 using tunebox::MediaPlayer;
 using tunebox::Mp3;
 
@@ -47,35 +47,12 @@ QString mp3Titled(const QTemporaryDir& folder, const char* name, const QString& 
     return path;
 }
 
-// Records what the handlers ask of the component.
-class Recorder final : public Media {
-public:
-    QStringList calls;
-    bool play() override { return record(QStringLiteral("play")); }
-    bool pause() override { return record(QStringLiteral("pause")); }
-    bool stop() override { return record(QStringLiteral("stop")); }
-    bool run() override { return record(QStringLiteral("run")); }
-    std::optional<double> currentPosition() const override { return 42.0; }
-    bool setCurrentPosition(double seconds) override { return record(QStringLiteral("position %1").arg(seconds)); }
-    std::optional<double> duration() const override { return 180.0; }
-    std::optional<double> repeatTestValue() const override { return 0.0; }
-    bool setFileName(const QString& path) override { return record(QStringLiteral("file ") + path); }
-    bool setVolume(int value) override { return record(QStringLiteral("volume %1").arg(value)); }
-    bool setBalance(int value) override { return record(QStringLiteral("balance %1").arg(value)); }
-
-private:
-    bool record(const QString& call)
-    {
-        calls << call;
-        return true;
-    }
-};
-
 class Mp3InputTest : public FormsFixture {
 protected:
     void SetUp() override
     {
         FormsFixture::SetUp();
+        recorder.position = 42.0;
         start();
     }
     void TearDown() override
@@ -140,7 +117,7 @@ protected:
     }
 
     Mp3* window = nullptr;
-    Recorder recorder;
+    RecordingMedia recorder;
 };
 
 TEST_F(Mp3InputTest, EachKeyDoesWhatItsButtonDoes)

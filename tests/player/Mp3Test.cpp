@@ -6,6 +6,7 @@
 #include "player/MediaPlayer.h"
 #include "player/SkinRegion.h"
 #include "player/app.h"
+#include "tests/player/RecordingMedia.h"
 #include "toolkit/Look.h"
 
 #include <QFile>
@@ -21,37 +22,8 @@
 namespace {
 
 using namespace toolkit;
-using tunebox::Media;
 using tunebox::MediaPlayer;
 using tunebox::Mp3;
-
-// Records what the handlers ask; answers with the position and duration it is given.
-class RecordingMedia final : public Media {
-public:
-    std::optional<double> position = 0.0;
-    std::optional<double> length = 180.0;
-    bool fails = false;
-    QStringList calls;
-
-    bool play() override { return record(QStringLiteral("play")); }
-    bool pause() override { return record(QStringLiteral("pause")); }
-    bool stop() override { return record(QStringLiteral("stop")); }
-    bool run() override { return record(QStringLiteral("run")); }
-    std::optional<double> currentPosition() const override { return fails ? std::nullopt : position; }
-    bool setCurrentPosition(double seconds) override { return record(QStringLiteral("position %1").arg(seconds)); }
-    std::optional<double> duration() const override { return fails ? std::nullopt : length; }
-    std::optional<double> repeatTestValue() const override { return currentPosition(); }
-    bool setFileName(const QString& path) override { return record(QStringLiteral("file ") + path); }
-    bool setVolume(int value) override { return record(QStringLiteral("volume %1").arg(value)); }
-    bool setBalance(int value) override { return record(QStringLiteral("balance %1").arg(value)); }
-
-private:
-    bool record(const QString& call)
-    {
-        calls << call;
-        return !fails;
-    }
-};
 
 // A WAV file of a quiet tone, 22.05 kHz mono.
 QByteArray wavBytes(double seconds)
