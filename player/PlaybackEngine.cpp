@@ -14,9 +14,12 @@
 namespace tunebox {
 namespace {
 
-// CD rate in stereo, for balance; 1024 frames a buffer, about 23 ms.
-constexpr toolkit::DeviceFormat musicFormat{44100, 2, 1024};
-// A pause this long closes the device; play opens it again in about as long as one buffer takes.
+// CD rate in stereo, for balance; 2048 frames a buffer, about 46 ms. Through PipeWire the audio thread
+// wakes once a server cycle, and the server sizes its cycle from the buffer: 1024 frames meant 94
+// wake-ups a second, 2048 mean 47, and a resumed file is heard no later (its new stream's first
+// buffer sounds at once).
+constexpr toolkit::DeviceFormat musicFormat{44100, 2, 2048};
+// A pause this long closes the device; play opens it again in about 15 ms through PipeWire.
 constexpr std::chrono::seconds pauseLinger{2};
 // How long the engine's end waits for the tracks it frees: a file on a network that stopped answering
 // may hold a read up for minutes, and closing the player must not.

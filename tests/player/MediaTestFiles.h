@@ -75,7 +75,7 @@ inline std::vector<std::int16_t> recordDevice(const QString& output, int msPerBu
 {
     qputenv("SDL_AUDIODRIVER", "disk");
     qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(output));
-    // 1 ms per 1024-frame buffer is about 20 times faster than real time, 23 ms is real time.
+    // 1 ms per 2048-frame buffer is about 46 times faster than real time, 46 ms is real time.
     qputenv("SDL_DISKAUDIODELAY", QByteArray::number(msPerBuffer));
     play();
     qputenv("SDL_AUDIODRIVER", "dummy");

@@ -196,7 +196,7 @@ TEST_P(MpegStreamTest, PlaysEveryFrameAndKnowsItsLengthToTheFrame)
     std::optional<double> endPosition;
     // About real time, so that even a busy machine or a sanitizer build never leaves the callback without
     // decoded frames: a gap of silence in the middle would count as frames played.
-    const auto samples = recordDevice(dir.filePath("out.raw"), 20, [&] {
+    const auto samples = recordDevice(dir.filePath("out.raw"), 40, [&] {
         MediaPlayer player;
         const double memoryBefore = residentMb();
         QElapsedTimer call;
@@ -306,7 +306,7 @@ TEST_P(WavKindTest, PlaysAtItsLevelToTheEndOfItsSound)
     const QString file = dir.filePath(QStringLiteral("sound.wav"));
     writeFile(file, wavOfKind(GetParam().kind, frames));
     std::optional<double> duration;
-    const auto samples = recordDevice(dir.filePath("out.raw"), 20, [&] {
+    const auto samples = recordDevice(dir.filePath("out.raw"), 40, [&] {
         MediaPlayer player;
         QElapsedTimer call;
         call.start();
