@@ -270,18 +270,7 @@ bool Track::startSegment(AudioFormat format, std::int64_t startFrame, std::int64
 
 void Track::drainConverter()
 {
-    for (;;) {
-        const int available = SDL_AudioStreamAvailable(converter_.get());
-        if (available <= 0)
-            return;
-        const std::size_t old = pending_.size();
-        pending_.resize(old + std::size_t(available) / sizeof(std::int16_t));
-        const int got = SDL_AudioStreamGet(converter_.get(), pending_.data() + old, available);
-        pending_.resize(old + std::size_t(std::max(got, 0)) / sizeof(std::int16_t));
-        segment_.produced += std::max(got, 0) / (device_.channels * int(sizeof(std::int16_t)));
-        if (got <= 0)
-            return;
-    }
+    segment_.produced += toolkit::drainAudioStream(converter_.get(), pending_, device_.channels);
 }
 
 void Track::convert(const std::int16_t* samples, int frames)

@@ -9,6 +9,7 @@
 
 #include "player/AudioDecoder.h"
 #include "player/SampleRing.h"
+#include "toolkit/AudioStream.h"
 
 #include <SDL.h>
 
@@ -124,7 +125,7 @@ private:
         std::int64_t produced = 0;      // device frames produced since
         bool fromStart = false;         // the run of segments began at the file's start
     } segment_;
-    std::unique_ptr<SDL_AudioStream, void (*)(SDL_AudioStream*)> converter_{nullptr, SDL_FreeAudioStream};
+    toolkit::AudioStream converter_{nullptr, SDL_FreeAudioStream};
     std::vector<std::int16_t> pending_;  // device frames converted but not yet in the ring
     std::int64_t pendingStart_ = 0;      // device frame of pending_'s first frame
     bool final_ = false;                 // pending_ ends the file

@@ -3,6 +3,7 @@
 // does, into a buffer sized once by what it converts to.
 #include "toolkit/WavFile.h"
 
+#include "toolkit/AudioStream.h"
 #include "toolkit/OpenFile.h"
 #include "toolkit/SoundFileSource.h"
 #include "toolkit/SoundLimits.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr int blockFrames = 1024;
 
 using SoundFile = std::unique_ptr<SNDFILE, int (*)(SNDFILE*)>;
-using Stream = std::unique_ptr<SDL_AudioStream, void (*)(SDL_AudioStream*)>;
 
 bool isWav(int format)
 {
@@ -51,9 +51,9 @@ Samples convert(SNDFILE* sound, const SF_INFO& info, const DeviceFormat& device,
     const int subtype = info.format & SF_FORMAT_SUBMASK;
     // Floating-point sound is read as such: libsndfile would read it as integers without scaling.
     const bool floating = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
-    Stream stream(SDL_NewAudioStream(floating ? AUDIO_F32SYS : AUDIO_S16SYS, Uint8(info.channels), info.samplerate,
-                                     AUDIO_S16SYS, Uint8(device.channels), device.rateHz),
-                  SDL_FreeAudioStream);
+    AudioStream stream(SDL_NewAudioStream(floating ? AUDIO_F32SYS : AUDIO_S16SYS, Uint8(info.channels), info.samplerate,
+                                          AUDIO_S16SYS, Uint8(device.channels), device.rateHz),
+                       SDL_FreeAudioStream);
     if (!stream) {
         why = std::string("it cannot be converted: ") + SDL_GetError();
         return {};
@@ -64,15 +64,6 @@ Samples convert(SNDFILE* sound, const SF_INFO& info, const DeviceFormat& device,
     // Reserved once, with room for what the resampler adds before the count is cut to the exact one,
     // so that growing never holds the sound twice.
     samples.reserve(wanted + std::size_t(device.rateHz / 50 + blockFrames) * std::size_t(device.channels));
-    const auto drain = [&] {
-        const int available = SDL_AudioStreamAvailable(stream.get());
-        if (available <= 0)
-            return;
-        const std::size_t old = samples.size();
-        samples.resize(old + std::size_t(available) / sizeof(std::int16_t));
-        const int got = SDL_AudioStreamGet(stream.get(), samples.data() + old, available);
-        samples.resize(old + std::size_t(std::max(got, 0)) / sizeof(std::int16_t));
-    };
     std::vector<float> floats(floating ? std::size_t(blockFrames) * std::size_t(info.channels) : 0);
     std::vector<std::int16_t> shorts(floating ? 0 : std::size_t(blockFrames) * std::size_t(info.channels));
     for (;;) {
@@ -91,10 +82,10 @@ Samples convert(SNDFILE* sound, const SF_INFO& info, const DeviceFormat& device,
             why = std::string("it cannot be converted: ") + SDL_GetError();
             return {};
         }
-        drain();
+        drainAudioStream(stream.get(), samples, device.channels);
     }
     SDL_AudioStreamFlush(stream.get());
-    drain();
+    drainAudioStream(stream.get(), samples, device.channels);
     samples.resize(wanted, 0);
     return samples;
 }
