@@ -33,9 +33,10 @@ constexpr auto pollInterval = 200ms;
 constexpr auto stallLimit = 600ms;
 // Retries of a lost device, and of the chosen driver while on the dummy one: the first soon, a server
 // restart being quick, then slower, so that a server gone for good costs little. The longest wait is
-// 1 s, so sound is back within about a second of the server's return.
+// half a second, which leaves the other half to the open itself (slow under a sanitizer or on a loaded
+// machine): sound is back within a second of the server's return.
 constexpr auto firstRetry = 250ms;
-constexpr auto longestRetry = 1000ms;
+constexpr auto longestRetry = 500ms;
 // How long close() and closeAll() wait for a device's thread before leaving it inside a wedged driver.
 constexpr auto closeBound = 900ms;
 
