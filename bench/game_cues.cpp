@@ -5,12 +5,12 @@
 // closed once nothing plays, and the delay of a cue that reopens it. A plain program: each figure is
 // one measurement of a whole run.
 // Usage: QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy build/game_cues [idle seconds]
+#include "audio/SoundLimits.h"
+#include "audio/Voice.h"
 #include "bench/clock.h"
 #include "game/CueLoader.h"
 #include "game/Module1.h"
 #include "testing/game/CueLoaderProbe.h"
-#include "toolkit/SoundLimits.h"
-#include "toolkit/Voice.h"
 
 #include <QApplication>
 #include <QDir>
@@ -170,8 +170,8 @@ int main(int argc, char* argv[])
         for (const QString& name : names) {
             const auto start = Clock::now();
             std::string why;
-            toolkit::loadWav(rinkulo::resolveCuePath("sounds\\" + name.toStdString(), folders),
-                             cueProbe().device().format(), toolkit::maxCueBytes, toolkit::maxCueSeconds, why);
+            audio::loadWav(rinkulo::resolveCuePath("sounds\\" + name.toStdString(), folders),
+                           cueProbe().device().format(), audio::maxCueBytes, audio::maxCueSeconds, why);
             ms.push_back(msSince(start));
         }
         const Figures f = summary(ms);
@@ -179,7 +179,7 @@ int main(int argc, char* argv[])
                     coldCache ? "cold" : "warm", f.medianMs, f.maxMs);
     }
 
-    using State = toolkit::AudioDevice::State;
+    using State = audio::AudioDevice::State;
     rinkulo::beep();
     while (cueProbe().device().state() != State::Paused)
         std::this_thread::sleep_for(10ms);

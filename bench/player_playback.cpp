@@ -3,7 +3,7 @@
 // on the disk driver, next to mpv and mpg123 on the same file, and the process's resident memory.
 #include "bench/clock.h"
 #include "player/MediaPlayer.h"
-#include "testing/toolkit/AudioDeviceProbe.h"
+#include "testing/audio/AudioDeviceProbe.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -162,7 +162,7 @@ int main(int argc, char** argv)
     {
         tunebox::MediaPlayer player;
         const bool loaded = player.setFileName(mp3) && player.play();
-        const bool opened = toolkit::AudioDeviceProbe(player.device()).settle(std::chrono::seconds(10));
+        const bool opened = audio::AudioDeviceProbe(player.device()).settle(std::chrono::seconds(10));
         startupMs = msSince(start);
         if (!opened || !loaded) {
             std::fprintf(stderr, "start-up failed: %s\n", qPrintable(player.lastError()));

@@ -2,7 +2,7 @@
 // The body both fuzz targets share: the input becomes a file (the decoders read files, as the player
 // does), is opened by one format's decoder, decoded a bounded amount, sought and decoded again, and
 // its length counted.
-#include "player/AudioDecoder.h"
+#include "player/engine/AudioDecoder.h"
 
 #include <unistd.h>
 

@@ -4,8 +4,8 @@
 // waiting a second at most for one that hangs. Cues are kept by their key (game/CuePath.h).
 #include "game/CueLoader.h"
 
+#include "audio/SoundLimits.h"
 #include "game/CueLoaderState.h"
-#include "toolkit/SoundLimits.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -15,7 +15,7 @@ namespace rinkulo {
 namespace {
 
 // 22.05 kHz mono, the cues' own format: loaded cues need no resampling and take little memory.
-constexpr toolkit::DeviceFormat cueFormat{22050, 1, 512};
+constexpr audio::DeviceFormat cueFormat{22050, 1, 512};
 // Once no sound has played this long the device closes, so its thread stops waking the game.
 constexpr std::chrono::seconds idleLinger{2};
 // How long closing waits for a cue still loading: a hung read may last minutes, and the game's exit
@@ -30,7 +30,7 @@ std::unique_ptr<CueLoader::State::Cue> loadCue(const std::string& path, const QS
         cueLoadSeam(cue->file);
     std::string why;
     if (!cue->file.empty())
-        cue->sound = toolkit::loadWav(cue->file, cueFormat, toolkit::maxCueBytes, toolkit::maxCueSeconds, why);
+        cue->sound = audio::loadWav(cue->file, cueFormat, audio::maxCueBytes, audio::maxCueSeconds, why);
     if (!why.empty())
         std::fprintf(stderr, "rinkulo: the cue %s is refused (%s); the default sound plays instead\n",
                      cue->file.c_str(), why.c_str());
@@ -40,8 +40,8 @@ std::unique_ptr<CueLoader::State::Cue> loadCue(const std::string& path, const QS
 }  // namespace
 
 CueLoader::State::State(std::optional<QStringList> given)
-    : defaultSound(toolkit::makeTone(cueFormat, {{880, 90}, {660, 140}}, 0.4)),
-      beepSound(toolkit::makeTone(cueFormat, {{1200, 45}}, 0.3)), cueVoice(cueFormat.channels),
+    : defaultSound(audio::makeTone(cueFormat, {{880, 90}, {660, 140}}, 0.4)),
+      beepSound(audio::makeTone(cueFormat, {{1200, 45}}, 0.3)), cueVoice(cueFormat.channels),
       beepVoice(cueFormat.channels), device(cueFormat, idleLinger), folders(std::move(given))
 {
     device.add(cueVoice);

@@ -3,9 +3,9 @@
 // waiting, the threads not joined yet, the voices and the device. Only the loader itself
 // (CueLoader.cpp) and the testing library's probe of it read it.
 
+#include "audio/AudioDevice.h"
+#include "audio/Voice.h"
 #include "game/CueLoader.h"
-#include "toolkit/AudioDevice.h"
-#include "toolkit/Voice.h"
 
 #include <QStringList>
 #include <condition_variable>
@@ -28,8 +28,8 @@ public:
     ~State();
 
     struct Cue {
-        std::string file;        // "" for a missing cue
-        toolkit::Samples sound;  // empty for a missing or refused one: the default sound plays
+        std::string file;      // "" for a missing cue
+        audio::Samples sound;  // empty for a missing or refused one: the default sound plays
     };
 
     struct Request {
@@ -67,12 +67,12 @@ public:
 
     // The sounds, then the voices that play them, then the device whose callback reads the voices: the
     // device is destroyed first, and closes before anything it reads goes.
-    const toolkit::Samples defaultSound;
-    const toolkit::Samples beepSound;
+    const audio::Samples defaultSound;
+    const audio::Samples beepSound;
     std::unordered_map<std::string, std::unique_ptr<Cue>> cues;
-    toolkit::Voice cueVoice;
-    toolkit::Voice beepVoice;
-    toolkit::AudioDevice device;
+    audio::Voice cueVoice;
+    audio::Voice beepVoice;
+    audio::AudioDevice device;
 
     std::mutex mutex;
     std::condition_variable changed;

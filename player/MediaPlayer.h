@@ -3,7 +3,7 @@
 // and the repeat hooks, as calls that report failure and as the Qt properties a test inspects.
 
 #include "player/Media.h"
-#include "player/PlaybackEngine.h"
+#include "player/engine/PlaybackEngine.h"
 
 #include <QObject>
 #include <QString>
@@ -88,7 +88,7 @@ public:
     bool isHeard() const { return playState() == 2 && engine_->heard(); }
 
     // The player's audio device (tests and benchmarks look at it).
-    toolkit::AudioDevice& device() { return engine_->device(); }
+    audio::AudioDevice& device() { return engine_->device(); }
 
 signals:
     // Something the window or the desktop shows may have changed: a call that changes the file, the

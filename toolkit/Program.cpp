@@ -1,7 +1,6 @@
 // The shared run of both programs.
 #include "toolkit/Program.h"
 
-#include "toolkit/AudioDevice.h"
 #include "toolkit/Form.h"
 #include "toolkit/Forms.h"
 #include "toolkit/Look.h"
@@ -49,9 +48,7 @@ int runProgram(QApplication& app, const CommandLine& line, const std::function<v
     prepareLook();
     if (!line.screenshotFolder) {
         startUp();
-        const int status = app.exec();
-        AudioDevice::closeAll();
-        return status;
+        return app.exec();
     }
 
     // A folder that cannot take the pictures is known before anything starts.
@@ -91,7 +88,6 @@ int runProgram(QApplication& app, const CommandLine& line, const std::function<v
         out << file << '\n';
     }
     ::close(dir);
-    AudioDevice::closeAll();
     return status;
 }
 

@@ -1,4 +1,5 @@
 // Rinkulo: the table game.
+#include "audio/AudioDevice.h"
 #include "game/app.h"
 #include "toolkit/Program.h"
 
@@ -14,5 +15,8 @@ int main(int argc, char* argv[])
     const auto app = toolkit::openApplication(argc, argv, program);
     // Names the installed launcher, so the desktop shows its icon and name for the window.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.Rinkulo"));
-    return toolkit::runProgram(*app, line, rinkulo::startUp);
+    const int status = toolkit::runProgram(*app, line, rinkulo::startUp);
+    // SDL's thread never outlives what its callback reads.
+    audio::AudioDevice::closeAll();
+    return status;
 }

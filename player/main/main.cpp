@@ -1,4 +1,5 @@
 // Tunebox: the music player. "tunebox FILE..." starts with the first FILE playing and the others queued.
+#include "audio/AudioDevice.h"
 #include "player/app.h"
 #include "toolkit/Form.h"
 #include "toolkit/Program.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
         else
             tunebox::startUp(files);
     });
+    audio::AudioDevice::closeAll();
     // A screenshot run returns with the window still open: it goes here, and with it the media
     // component, whose threads end before main returns.
     for (toolkit::Form* form : toolkit::Forms::loaded())

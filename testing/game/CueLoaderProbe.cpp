@@ -3,13 +3,13 @@
 
 #include "game/CueLoaderState.h"
 #include "game/Module1.h"
-#include "testing/toolkit/AudioDeviceProbe.h"
+#include "testing/audio/AudioDeviceProbe.h"
 
 #include <algorithm>
 
 namespace rinkulo {
 
-toolkit::AudioDevice& CueLoaderProbe::device() const
+audio::AudioDevice& CueLoaderProbe::device() const
 {
     return loader_.state_->device;
 }
@@ -25,7 +25,7 @@ bool CueLoaderProbe::waitUntilSettled(std::chrono::milliseconds timeout) const
     s.reap();
     lock.unlock();
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    return toolkit::AudioDeviceProbe(s.device).settle(std::max(left, std::chrono::milliseconds(0)));
+    return audio::AudioDeviceProbe(s.device).settle(std::max(left, std::chrono::milliseconds(0)));
 }
 
 CueLoaderProbe::Figures CueLoaderProbe::figures() const

@@ -2,8 +2,8 @@
 // What tests and benchmarks read of a cue loader beyond what the game uses: its audio device, what it
 // has loaded and played, and a wait until it has nothing left to do.
 
+#include "audio/AudioDevice.h"
 #include "game/CueLoader.h"
-#include "toolkit/AudioDevice.h"
 
 #include <chrono>
 #include <cstddef>
@@ -16,7 +16,7 @@ public:
     explicit CueLoaderProbe(CueLoader& loader) : loader_(loader) { }
 
     // The loader's audio device.
-    toolkit::AudioDevice& device() const;
+    audio::AudioDevice& device() const;
 
     // Starts the loader if it is held and waits until it has nothing left to do and the device has
     // answered; false on timeout.

@@ -52,7 +52,7 @@ TEST_F(CueStartUp, TheLoaderStartsAfterTheFirstPaintAndPlaysTheCueAskedForBefore
 
     // Then the device opens and the cue asked for plays: loaded, so not the default sound.
     ASSERT_TRUE(rinkulo::waitForCues(5s));
-    EXPECT_EQ(cueProbe().device().state(), toolkit::AudioDevice::State::Running);
+    EXPECT_EQ(cueProbe().device().state(), audio::AudioDevice::State::Running);
     EXPECT_EQ(cueProbe().figures().loads, 1u);
     EXPECT_GT(cueProbe().figures().bytes, 0u);
     EXPECT_NE(cueProbe().lastStarted(), "");

@@ -8,8 +8,8 @@
 #include "../common/WavHeader.h"
 #include "game/CueLoader.h"
 #include "game/Form1.h"
+#include "testing/audio/AudioDeviceProbe.h"
 #include "testing/game/CueLoaderProbe.h"
-#include "testing/toolkit/AudioDeviceProbe.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,7 +23,7 @@
 using rinkulo::PlaySoundFile;
 using rinkulo::resolveCuePath;
 using namespace std::chrono_literals;
-using State = toolkit::AudioDevice::State;
+using State = audio::AudioDevice::State;
 
 namespace {
 
@@ -179,11 +179,11 @@ TEST_F(Module1Test, TheDeviceClosesWhileIdleAndTheNextSoundOpensIt)
     cueProbe().device().setLinger(20ms);
     EXPECT_TRUE(QTest::qWaitFor([] { return cueProbe().device().state() == State::Closed; }, 5000));
     for (void (*sound)() : {+[] { PlaySoundFile("sounds\\mullo.wav"); }, +[] { rinkulo::beep(); }}) {
-        const unsigned opens = toolkit::AudioDeviceProbe(cueProbe().device()).opens();
+        const unsigned opens = audio::AudioDeviceProbe(cueProbe().device()).opens();
         ASSERT_TRUE(QTest::qWaitFor([] { return cueProbe().device().state() == State::Closed; }, 5000));
         sound();
         ASSERT_TRUE(rinkulo::waitForCues(5s));
-        EXPECT_EQ(toolkit::AudioDeviceProbe(cueProbe().device()).opens(), opens + 1);
+        EXPECT_EQ(audio::AudioDeviceProbe(cueProbe().device()).opens(), opens + 1);
     }
 }
 

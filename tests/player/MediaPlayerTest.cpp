@@ -1,7 +1,7 @@
 // The media component `am1`: loading, the play states, exact seeking, files it must refuse, Run, and what
 // volume and balance do to the samples that reach the device (read back through SDL's disk driver).
 #include "player/MediaPlayer.h"
-#include "testing/toolkit/AudioDeviceProbe.h"
+#include "testing/audio/AudioDeviceProbe.h"
 #include "tests/player/MediaTestFiles.h"
 
 #include <QByteArray>
@@ -391,13 +391,13 @@ TEST_F(MediaPlayerTest, VolumeAndBalanceAreKeptWithinTheirRanges)
 
 TEST_F(MediaPlayerTest, TheDeviceRestsWhileNothingPlaysAndPlayOpensItAgain)
 {
-    using State = toolkit::AudioDevice::State;
+    using State = audio::AudioDevice::State;
     MediaPlayer player;
     player.device().setLinger(std::chrono::milliseconds(50));
     ASSERT_TRUE(player.setFileName(stereoWav));
     EXPECT_EQ(player.device().state(), State::Closed) << "loading a file opens nothing";
     ASSERT_TRUE(player.play());
-    ASSERT_TRUE(toolkit::AudioDeviceProbe(player.device()).settle(std::chrono::seconds(5)));
+    ASSERT_TRUE(audio::AudioDeviceProbe(player.device()).settle(std::chrono::seconds(5)));
     EXPECT_EQ(player.device().state(), State::Running);
     ASSERT_TRUE(waitFor([&] { return player.currentPosition() > 0.05; }));
 
@@ -408,7 +408,7 @@ TEST_F(MediaPlayerTest, TheDeviceRestsWhileNothingPlaysAndPlayOpensItAgain)
     EXPECT_EQ(player.fileName(), stereoWav);
     ASSERT_TRUE(player.play());
     EXPECT_TRUE(waitFor([&] { return player.currentPosition() > *pausedAt + 0.05; }));
-    EXPECT_EQ(toolkit::AudioDeviceProbe(player.device()).opens(), 2u);
+    EXPECT_EQ(audio::AudioDeviceProbe(player.device()).opens(), 2u);
 
     // Closed under it, the device opens again at the next play.
     player.device().close();

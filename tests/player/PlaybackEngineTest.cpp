@@ -1,8 +1,8 @@
 // The engine's threads: a track's worker that is told to quit just before it sleeps still quits, the
 // end of a file is told once, by the track itself, a track replaced is freed without the window thread
 // waiting for it, and the engine's end waits a bounded time for a read that hangs.
-#include "player/PlaybackEngine.h"
-#include "player/Track.h"
+#include "player/engine/PlaybackEngine.h"
+#include "player/engine/Track.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // FLAC, Ogg Vorbis and Ogg Opus through libsndfile: each opens by its content with its true length,
 // lands every seek on the frame asked for (near the end too, where libsndfile's own Ogg seek strays),
 // reads its Vorbis comments, and refuses a cut or foreign file with a reason.
-#include "player/AudioDecoder.h"
 #include "player/MediaPlayer.h"
+#include "player/engine/AudioDecoder.h"
 #include "tests/player/MediaTestFiles.h"
 #include "tests/player/SoundFiles.h"
 

@@ -1,9 +1,9 @@
 // The length count of an MP3: the stream read frame by frame from its headers, each frame that a cut
 // can be in decoded to see the cut. It runs on its own handles, off the window thread, while the
 // decoder plays on its own.
-#include "player/Mp3Length.h"
+#include "player/engine/Mp3Length.h"
 
-#include "player/Mp3Handle.h"
+#include "player/engine/Mp3Handle.h"
 
 #include <mpg123.h>
 

@@ -2,11 +2,11 @@
 // What tests and benchmarks read of an audio device beyond what the programs use: whether it has
 // answered every wake, and how often it has opened.
 
-#include "toolkit/AudioDevice.h"
+#include "audio/AudioDevice.h"
 
 #include <chrono>
 
-namespace toolkit {
+namespace audio {
 
 class AudioDeviceProbe {
 public:
@@ -23,4 +23,4 @@ private:
     AudioDevice& device_;
 };
 
-}  // namespace toolkit
+}  // namespace audio

@@ -2,8 +2,8 @@
 // Short sounds held whole in memory, in an audio device's format: read from WAV files (WavFile.h) or
 // made as tones; and the voice that plays them.
 
-#include "toolkit/AudioDevice.h"
-#include "toolkit/WavFile.h"
+#include "audio/AudioDevice.h"
+#include "audio/WavFile.h"
 
 #include <atomic>
 #include <cstddef>
@@ -11,7 +11,7 @@
 #include <initializer_list>
 #include <utility>
 
-namespace toolkit {
+namespace audio {
 
 // A tone in `deviceFormat`: each pair is a frequency in hertz and a length in milliseconds, faded at
 // both ends so that it does not click.
@@ -38,4 +38,4 @@ private:
     std::size_t at_ = 0;
 };
 
-}  // namespace toolkit
+}  // namespace audio

@@ -1,8 +1,8 @@
 // The loaded Track, its play requests to the device, volume and balance applied as the callback copies
 // the Track's frames out, and the reaper that frees the tracks replaced.
-#include "player/PlaybackEngine.h"
+#include "player/engine/PlaybackEngine.h"
 
-#include "player/Track.h"
+#include "player/engine/Track.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@ namespace {
 // wakes once a server cycle, and the server sizes its cycle from the buffer: 1024 frames meant 94
 // wake-ups a second, 2048 mean 47, and a resumed file is heard no later (its new stream's first
 // buffer sounds at once).
-constexpr toolkit::DeviceFormat musicFormat{44100, 2, 2048};
+constexpr audio::DeviceFormat musicFormat{44100, 2, 2048};
 // A pause this long closes the device; play opens it again in about 15 ms through PipeWire.
 constexpr std::chrono::seconds pauseLinger{2};
 // How long the engine's end waits for the tracks it frees: a file on a network that stopped answering
@@ -153,7 +153,7 @@ bool PlaybackEngine::ended() const
 
 bool PlaybackEngine::heard() const
 {
-    return device_.state() != toolkit::AudioDevice::State::Failed;
+    return device_.state() != audio::AudioDevice::State::Failed;
 }
 
 bool PlaybackEngine::play()

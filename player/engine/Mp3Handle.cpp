@@ -1,5 +1,5 @@
 // libmpg123's handles for the MP3 decoder and the length count, and the reader that shares a file.
-#include "player/Mp3Handle.h"
+#include "player/engine/Mp3Handle.h"
 
 #include <cerrno>
 

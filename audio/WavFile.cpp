@@ -1,12 +1,12 @@
 // libsndfile reads the file through the one descriptor it was opened with, by offset (OpenFile.h,
 // SoundFileSource.h); the sound goes through an SDL_AudioStream a block at a time, as the player's music
 // does, into a buffer sized once by what it converts to.
-#include "toolkit/WavFile.h"
+#include "audio/WavFile.h"
 
-#include "toolkit/AudioStream.h"
-#include "toolkit/OpenFile.h"
-#include "toolkit/SoundFileSource.h"
-#include "toolkit/SoundLimits.h"
+#include "audio/AudioStream.h"
+#include "audio/OpenFile.h"
+#include "audio/SoundFileSource.h"
+#include "audio/SoundLimits.h"
 
 #include <SDL.h>
 #include <sndfile.h>
@@ -16,7 +16,7 @@
 #include <cstring>
 #include <memory>
 
-namespace toolkit {
+namespace audio {
 namespace {
 
 // Frames read and converted at a time: the memory a load takes beside the sound it holds.
@@ -127,4 +127,4 @@ Samples loadWav(const std::string& path, const DeviceFormat& deviceFormat, std::
     return samples;
 }
 
-}  // namespace toolkit
+}  // namespace audio

@@ -7,9 +7,9 @@
 // the track does not play, the worker sleeps until the window thread's next call. A second thread counts
 // the length of a file whose header does not say it exactly.
 
-#include "player/AudioDecoder.h"
-#include "player/SampleRing.h"
-#include "toolkit/AudioStream.h"
+#include "audio/AudioStream.h"
+#include "player/engine/AudioDecoder.h"
+#include "player/engine/SampleRing.h"
 
 #include <SDL.h>
 
@@ -125,7 +125,7 @@ private:
         std::int64_t produced = 0;      // device frames produced since
         bool fromStart = false;         // the run of segments began at the file's start
     } segment_;
-    toolkit::AudioStream converter_{nullptr, SDL_FreeAudioStream};
+    audio::AudioStream converter_{nullptr, SDL_FreeAudioStream};
     std::vector<std::int16_t> pending_;  // device frames converted but not yet in the ring
     std::int64_t pendingStart_ = 0;      // device frame of pending_'s first frame
     bool final_ = false;                 // pending_ ends the file

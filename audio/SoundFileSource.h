@@ -3,14 +3,14 @@
 // descriptor read by offset, at a position of its own, with a size the file's header left open written
 // in where asked.
 
-#include "toolkit/OpenFile.h"
+#include "audio/OpenFile.h"
 
 #include <sndfile.h>
 
 #include <cstdint>
 #include <memory>
 
-namespace toolkit {
+namespace audio {
 
 struct SoundFileSource {
     std::shared_ptr<const OpenFile> file;
@@ -25,4 +25,4 @@ struct SoundFileSource {
 // reason is sf_strerror(nullptr)).
 SNDFILE* openSoundSource(SoundFileSource& source, SF_INFO& info);
 
-}  // namespace toolkit
+}  // namespace audio

@@ -1,9 +1,9 @@
 // The audio device's answers and opens, read from the state it shares with its thread.
-#include "testing/toolkit/AudioDeviceProbe.h"
+#include "testing/audio/AudioDeviceProbe.h"
 
-#include "toolkit/AudioDeviceCore.h"
+#include "audio/AudioDeviceCore.h"
 
-namespace toolkit {
+namespace audio {
 
 bool AudioDeviceProbe::settle(std::chrono::milliseconds timeout) const
 {
@@ -19,4 +19,4 @@ unsigned AudioDeviceProbe::opens() const
     return core.opens;
 }
 
-}  // namespace toolkit
+}  // namespace audio

@@ -2,7 +2,7 @@
 // The state an audio device shares with its own thread and SDL's callback (AudioDevice::Core). Only
 // the device itself (AudioDevice.cpp) and the testing library's probe of it read it.
 
-#include "toolkit/AudioDevice.h"
+#include "audio/AudioDevice.h"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-namespace toolkit {
+namespace audio {
 
 struct AudioDevice::Core {
     explicit Core(DeviceFormat format, std::chrono::milliseconds linger)
@@ -61,4 +61,4 @@ struct AudioDevice::Core {
     }
 };
 
-}  // namespace toolkit
+}  // namespace audio

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace toolkit {
+namespace audio {
 
 // A file opened by one open() of its path and checked through that descriptor, so that whatever
 // replaces the path afterwards (a FIFO, another file) is never read. Every reader of the file shares
@@ -32,4 +32,4 @@ private:
     std::int64_t size_;
 };
 
-}  // namespace toolkit
+}  // namespace audio

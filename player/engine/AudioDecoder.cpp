@@ -1,6 +1,6 @@
 // Opens a file once (toolkit/OpenFile.h: a FIFO or a device never reaches a decoder) and tells the
 // formats apart by their first bytes.
-#include "player/AudioDecoder.h"
+#include "player/engine/AudioDecoder.h"
 
 #include <cerrno>
 #include <cstring>

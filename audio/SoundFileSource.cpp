@@ -1,7 +1,7 @@
 // The virtual I/O libsndfile reads a SoundFileSource through.
-#include "toolkit/SoundFileSource.h"
+#include "audio/SoundFileSource.h"
 
-namespace toolkit {
+namespace audio {
 namespace {
 
 sf_count_t sourceLength(void* self)
@@ -58,4 +58,4 @@ SNDFILE* openSoundSource(SoundFileSource& source, SF_INFO& info)
     return sf_open_virtual(&io, SFM_READ, &info, &source);
 }
 
-}  // namespace toolkit
+}  // namespace audio

@@ -2,7 +2,7 @@
 // The exact length of an MP3, counted off the window thread by reading the whole stream: what the
 // decoder's length count runs.
 
-#include "player/AudioDecoder.h"
+#include "player/engine/AudioDecoder.h"
 
 #include <atomic>
 #include <memory>

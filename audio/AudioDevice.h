@@ -19,7 +19,7 @@
 #include <memory>
 #include <thread>
 
-namespace toolkit {
+namespace audio {
 
 // 16-bit signed samples in native byte order, interleaved. SDL converts to whatever the hardware uses,
 // so a source always renders exactly this.
@@ -107,4 +107,4 @@ private:
     std::shared_ptr<std::atomic<bool>> workerDone_;
 };
 
-}  // namespace toolkit
+}  // namespace audio

@@ -3,8 +3,8 @@
 // all: sources come in and go through atomic slots, and remove() waits, on its caller's thread, for the
 // callback pass that may still hold the source to end. The thread polls the callback's news only
 // while the device runs, and sleeps without a timeout once it has closed.
-#include "toolkit/AudioDevice.h"
-#include "toolkit/AudioDeviceCore.h"
+#include "audio/AudioDevice.h"
+#include "audio/AudioDeviceCore.h"
 
 #include <SDL.h>
 // alsa/error.h uses va_list without including its header.
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace toolkit {
+namespace audio {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -605,4 +605,4 @@ bool AudioDevice::onFallback() const
     return core_->fallback;
 }
 
-}  // namespace toolkit
+}  // namespace audio

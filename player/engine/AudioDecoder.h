@@ -3,8 +3,8 @@
 // hands out 16-bit interleaved frames; the playback engine converts them to the device's format.
 // Qt-free, so that the fuzz targets can drive it without a window system.
 
-#include "toolkit/OpenFile.h"
-#include "toolkit/SoundLimits.h"
+#include "audio/OpenFile.h"
+#include "audio/SoundLimits.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,10 +23,10 @@ struct AudioFormat {
 };
 
 // The most channels a file the player takes has (toolkit/SoundLimits.h holds every bound on a file).
-using toolkit::maxFileChannels;
+using audio::maxFileChannels;
 
 // Every decoder reads the file through the one descriptor it was opened with (toolkit/OpenFile.h).
-using toolkit::OpenFile;
+using audio::OpenFile;
 
 // What a file says about itself, read with its first frames: the texts as the tags hold them (UTF-8,
 // or Latin-1 in older tags), empty where a tag is missing; and the first embedded picture.

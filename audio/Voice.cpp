@@ -1,10 +1,10 @@
 // Tones and the voice.
-#include "toolkit/Voice.h"
+#include "audio/Voice.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace toolkit {
+namespace audio {
 
 Samples makeTone(const DeviceFormat& deviceFormat, std::initializer_list<std::pair<double, int>> notes, double level)
 {
@@ -44,4 +44,4 @@ bool Voice::wantsToSound() const
     return next_.load() != nullptr || busy_.load(std::memory_order_relaxed);
 }
 
-}  // namespace toolkit
+}  // namespace audio

@@ -2,8 +2,8 @@
 // A-law, extensible, RF64) and the Vorbis comments of the others, and seeks to any frame, so the file
 // streams from disk however long it is. libsndfile reads through the one descriptor the file was opened
 // with, by offset (toolkit/SoundFileSource.h).
-#include "player/AudioDecoder.h"
-#include "toolkit/SoundFileSource.h"
+#include "audio/SoundFileSource.h"
+#include "player/engine/AudioDecoder.h"
 
 #include <sndfile.h>
 
@@ -66,7 +66,7 @@ DataChunk findDataChunk(const OpenFile& file)
 
 class SoundFileDecoder final : public AudioDecoder {
 public:
-    SoundFileDecoder(std::unique_ptr<toolkit::SoundFileSource> source, SNDFILE* file, const SF_INFO& info)
+    SoundFileDecoder(std::unique_ptr<audio::SoundFileSource> source, SNDFILE* file, const SF_INFO& info)
         : source_(std::move(source)), file_(file), info_(info)
     {
         const int subtype = info.format & SF_FORMAT_SUBMASK;
@@ -143,7 +143,7 @@ private:
         return int(got);
     }
 
-    std::unique_ptr<toolkit::SoundFileSource> source_;
+    std::unique_ptr<audio::SoundFileSource> source_;
     SNDFILE* file_;
     SF_INFO info_;
     bool floating_ = false;
@@ -181,10 +181,10 @@ std::unique_ptr<AudioDecoder> openSoundFile(std::shared_ptr<const OpenFile> file
                                             const std::string& kind, std::string& error)
 {
     // A data size of "to the end of the file" is written in where the header left it open.
-    auto source = std::make_unique<toolkit::SoundFileSource>(
-        toolkit::SoundFileSource{std::move(file), chunk.sizeOffset, chunk.toEndOfFile});
+    auto source = std::make_unique<audio::SoundFileSource>(
+        audio::SoundFileSource{std::move(file), chunk.sizeOffset, chunk.toEndOfFile});
     SF_INFO info{};
-    SNDFILE* sound = toolkit::openSoundSource(*source, info);
+    SNDFILE* sound = audio::openSoundSource(*source, info);
     if (!sound) {
         error = "not a playable " + kind + " file: " + sf_strerror(nullptr);
         return nullptr;
@@ -199,9 +199,9 @@ std::unique_ptr<AudioDecoder> openSoundFile(std::shared_ptr<const OpenFile> file
         error = kind == "Ogg" ? "an Ogg file that is neither Vorbis nor Opus" : "not a playable " + kind + " file";
         return nullptr;
     }
-    if (info.samplerate < toolkit::minFileRateHz || info.samplerate > toolkit::maxFileRateHz) {
+    if (info.samplerate < audio::minFileRateHz || info.samplerate > audio::maxFileRateHz) {
         error = "the " + kind + " sample rate (" + std::to_string(info.samplerate) + " Hz) is outside "
-            + std::to_string(toolkit::minFileRateHz) + "-" + std::to_string(toolkit::maxFileRateHz) + " Hz";
+            + std::to_string(audio::minFileRateHz) + "-" + std::to_string(audio::maxFileRateHz) + " Hz";
         return nullptr;
     }
     if (info.channels < 1 || info.channels > maxFileChannels) {

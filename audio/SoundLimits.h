@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace toolkit {
+namespace audio {
 
 // What a real recording can have; a file outside is refused before any buffer is sized by it.
 constexpr int minFileRateHz = 1000;
@@ -20,4 +20,4 @@ constexpr int maxCueSeconds = 60;
 // A leading ID3v2 tag of an MP3 larger than this (pictures, mostly) is skipped, not read into memory.
 constexpr std::int64_t maxTagBytes = std::int64_t(4) << 20;
 
-}  // namespace toolkit
+}  // namespace audio

@@ -9,8 +9,8 @@
 // frees it once the callback can no longer reach it, so the window thread never waits for a worker's
 // read or seek. While nothing plays the device pauses and then closes, and no thread of the engine wakes.
 
-#include "player/AudioDecoder.h"
-#include "toolkit/AudioDevice.h"
+#include "audio/AudioDevice.h"
+#include "player/engine/AudioDecoder.h"
 
 #include <atomic>
 #include <cstdint>
@@ -24,7 +24,7 @@ enum class PlayState { Stopped = 0, Paused = 1, Playing = 2 };
 
 class Track;
 
-class PlaybackEngine final : public toolkit::AudioSource {
+class PlaybackEngine final : public audio::AudioSource {
 public:
     // `changed` is called, from a thread of the track's (never the audio callback's), when the state
     // changes by itself: the file played out, or its exact length was counted.
@@ -36,7 +36,7 @@ public:
     PlaybackEngine& operator=(const PlaybackEngine&) = delete;
 
     AudioFormat format() const { return {device_.format().rateHz, device_.format().channels}; }
-    toolkit::AudioDevice& device() { return device_; }
+    audio::AudioDevice& device() { return device_; }
 
     // Replaces the loaded file, stopped at its start. Returns at once: the old track tells no one from
     // here on, and the reaper frees it once the callback is done with it.
@@ -86,7 +86,7 @@ private:
     // Shared with the reaper's thread, which may outlive the engine if a hung read holds it up.
     const std::shared_ptr<Reaper> reaper_;
     std::thread reaperThread_;
-    toolkit::AudioDevice device_;
+    audio::AudioDevice device_;
 };
 
 }  // namespace tunebox

@@ -3,9 +3,9 @@
 // from a seek, or a stream of its own rate in a concatenated MP3) ends with exactly as many device
 // frames as its native frames convert to: the converter's last frames are flushed out with a little
 // silence, and the count is then padded or cut to the exact one.
-#include "player/Track.h"
+#include "player/engine/Track.h"
 
-#include "player/PlaybackEngine.h"
+#include "player/engine/PlaybackEngine.h"
 
 #include <algorithm>
 #include <chrono>
@@ -270,7 +270,7 @@ bool Track::startSegment(AudioFormat format, std::int64_t startFrame, std::int64
 
 void Track::drainConverter()
 {
-    segment_.produced += toolkit::drainAudioStream(converter_.get(), pending_, device_.channels);
+    segment_.produced += audio::drainAudioStream(converter_.get(), pending_, device_.channels);
 }
 
 void Track::convert(const std::int16_t* samples, int frames)

@@ -1,13 +1,13 @@
 // The audio device: sources mixed in the callback, the device paused once none sounds and closed after
 // its linger, a driver that cannot open falling back to silence (said once), and short sounds read
 // from WAV files only after the file has been checked, at a cost in memory of the sound they hold.
-#include "toolkit/AudioDevice.h"
-#include "testing/toolkit/AudioDeviceProbe.h"
+#include "audio/AudioDevice.h"
+#include "audio/SoundLimits.h"
+#include "audio/Voice.h"
+#include "audio/WavFile.h"
+#include "testing/audio/AudioDeviceProbe.h"
 #include "tests/common/PeakMemory.h"
 #include "tests/common/WavHeader.h"
-#include "toolkit/SoundLimits.h"
-#include "toolkit/Voice.h"
-#include "toolkit/WavFile.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -27,15 +27,15 @@
 #include <unistd.h>
 
 using namespace std::chrono_literals;
-using toolkit::AudioDevice;
-using toolkit::AudioDeviceProbe;
+using audio::AudioDevice;
+using audio::AudioDeviceProbe;
 
 namespace {
 
-constexpr toolkit::DeviceFormat deviceFormat{22050, 1, 256};
+constexpr audio::DeviceFormat deviceFormat{22050, 1, 256};
 
 // A source that sounds a constant for as many frames as it is given, after `after` frames of silence.
-class Constant final : public toolkit::AudioSource {
+class Constant final : public audio::AudioSource {
 public:
     explicit Constant(std::int16_t value) : value(value) { }
     bool render(std::int16_t* out, int frames) override
@@ -347,7 +347,7 @@ TEST_F(AudioDeviceTest, ClosingTakesAtMostASecondWhenTheDriverNoLongerTakesData)
 TEST_F(AudioDeviceTest, RemoveReturnsOnlyOnceTheCallbackHasLeftTheSource)
 {
     // A source that takes its time, so that remove() comes while the callback is inside it.
-    class Slow final : public toolkit::AudioSource {
+    class Slow final : public audio::AudioSource {
     public:
         bool render(std::int16_t*, int) override
         {
@@ -382,8 +382,8 @@ TEST_F(AudioDeviceTest, RemoveReturnsOnlyOnceTheCallbackHasLeftTheSource)
 
 TEST_F(AudioDeviceTest, AVoiceCutsOffItsSoundForTheNextAndRestsAtItsEnd)
 {
-    toolkit::Voice voice(2);
-    const toolkit::Samples first(10, 1), second{7, 7, 8, 8};
+    audio::Voice voice(2);
+    const audio::Samples first(10, 1), second{7, 7, 8, 8};
     std::int16_t out[8] = {};
     EXPECT_FALSE(voice.render(out, 4));
     voice.start(first);
@@ -455,13 +455,13 @@ TEST(SoundFiles, EveryFileThatCannotBeACueIsRefusedWithItsReasonBeforeItIsRead)
     for (const auto& file : refused) {
         std::string why;
         EXPECT_TRUE(
-            toolkit::loadWav(path(file.name), deviceFormat, toolkit::maxCueBytes, toolkit::maxCueSeconds, why).empty())
+            audio::loadWav(path(file.name), deviceFormat, audio::maxCueBytes, audio::maxCueSeconds, why).empty())
             << file.name;
         EXPECT_NE(why.find(file.why), std::string::npos) << file.name << ": " << why;
     }
     std::string why;
-    const toolkit::Samples good =
-        toolkit::loadWav(path("good.wav"), deviceFormat, toolkit::maxCueBytes, toolkit::maxCueSeconds, why);
+    const audio::Samples good =
+        audio::loadWav(path("good.wav"), deviceFormat, audio::maxCueBytes, audio::maxCueSeconds, why);
     EXPECT_EQ(why, "");
     // 1000 stereo frames at 11.025 kHz are about 2000 mono frames at 22.05 kHz.
     EXPECT_EQ(good.size(), 2000u);
@@ -476,8 +476,8 @@ TEST(SoundFiles, SamplesThatAreNotNumbersPlayAsSilence)
     out.write(notNumbers());
     out.close();
     std::string why;
-    const toolkit::Samples sound = toolkit::loadWav(QFile::encodeName(file).toStdString(), deviceFormat,
-                                                    toolkit::maxCueBytes, toolkit::maxCueSeconds, why);
+    const audio::Samples sound = audio::loadWav(QFile::encodeName(file).toStdString(), deviceFormat, audio::maxCueBytes,
+                                                audio::maxCueSeconds, why);
     EXPECT_EQ(why, "");
     EXPECT_EQ(sound.size(), 11025u);
     EXPECT_EQ(std::count(sound.begin(), sound.end(), 0), std::ptrdiff_t(sound.size())) << "no click";
@@ -497,8 +497,8 @@ TEST(SoundFiles, ACueCostsTheMemoryOfTheSoundItHolds)
         GTEST_SKIP() << "the peak of resident memory cannot be reset here";
     const std::int64_t before = peakBytes();
     std::string why;
-    const toolkit::Samples sound = toolkit::loadWav(QFile::encodeName(file).toStdString(), deviceFormat,
-                                                    toolkit::maxCueBytes, toolkit::maxCueSeconds, why);
+    const audio::Samples sound = audio::loadWav(QFile::encodeName(file).toStdString(), deviceFormat, audio::maxCueBytes,
+                                                audio::maxCueSeconds, why);
     const std::int64_t raised = peakBytes() - before;
     EXPECT_EQ(why, "");
     EXPECT_EQ(sound.size(), 60u * 22050u);

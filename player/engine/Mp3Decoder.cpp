@@ -3,9 +3,9 @@
 // exact sample. Where the encoder's delay and padding are cut is libmpg123's own judgement, the one
 // the mpg123 program makes too; the length count (Mp3Length.cpp), which runs off the window thread,
 // follows the same judgement, so the file plays exactly as long as it says.
-#include "player/AudioDecoder.h"
-#include "player/Mp3Handle.h"
-#include "player/Mp3Length.h"
+#include "player/engine/AudioDecoder.h"
+#include "player/engine/Mp3Handle.h"
+#include "player/engine/Mp3Length.h"
 
 #include <mpg123.h>
 
@@ -218,7 +218,7 @@ std::int64_t headerStreamBytes(const std::shared_ptr<const OpenFile>& file)
 std::unique_ptr<AudioDecoder> openMp3Decoder(std::shared_ptr<const OpenFile> file, std::string& error)
 {
     const std::int64_t fileBytes = file->size();
-    const long flags = leadingTagBytes(*file) > toolkit::maxTagBytes ? MPG123_SKIP_ID3V2 : 0;
+    const long flags = leadingTagBytes(*file) > audio::maxTagBytes ? MPG123_SKIP_ID3V2 : 0;
     // Only this handle reads an embedded picture, for the desktop's media controls.
     HandlePtr handle = newHandle(flags | ((flags & MPG123_SKIP_ID3V2) ? 0 : MPG123_PICTURE), error);
     if (!handle)

@@ -1,7 +1,7 @@
 // The open does not wait for a writer (O_NONBLOCK), and the descriptor itself is checked, so a FIFO or
 // a device never reaches a reader that would wait on it forever, however the path changes in between.
 // A signal that interrupts the open or a read is not a failure: both are tried again.
-#include "toolkit/OpenFile.h"
+#include "audio/OpenFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace toolkit {
+namespace audio {
 
 std::shared_ptr<const OpenFile> OpenFile::open(const std::string& path, std::string& error, const char* missing)
 {
@@ -65,4 +65,4 @@ std::int64_t OpenFile::readAt(void* buffer, std::int64_t bytes, std::int64_t off
     return done;
 }
 
-}  // namespace toolkit
+}  // namespace audio

@@ -3,7 +3,7 @@
 // any rate libmpg123 decodes, so that only the rate can change between streams), and a reader through
 // which several handles share one open file, each at an offset of its own.
 
-#include "player/AudioDecoder.h"
+#include "player/engine/AudioDecoder.h"
 
 #include <mpg123.h>
 

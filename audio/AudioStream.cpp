@@ -1,8 +1,8 @@
-#include "toolkit/AudioStream.h"
+#include "audio/AudioStream.h"
 
 #include <algorithm>
 
-namespace toolkit {
+namespace audio {
 
 std::int64_t drainAudioStream(SDL_AudioStream* stream, std::vector<std::int16_t>& samples, int channels)
 {
@@ -21,4 +21,4 @@ std::int64_t drainAudioStream(SDL_AudioStream* stream, std::vector<std::int16_t>
     }
 }
 
-}  // namespace toolkit
+}  // namespace audio

@@ -2,14 +2,14 @@
 // Short sounds read whole from WAV files through libsndfile, checked as any file from outside before
 // anything is sized by them, and converted to an audio device's format with an SDL_AudioStream.
 
-#include "toolkit/AudioDevice.h"
+#include "audio/AudioDevice.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace toolkit {
+namespace audio {
 
 using Samples = std::vector<std::int16_t>;
 
@@ -21,4 +21,4 @@ using Samples = std::vector<std::int16_t>;
 Samples loadWav(const std::string& path, const DeviceFormat& deviceFormat, std::size_t maxBytes, int maxSeconds,
                 std::string& why);
 
-}  // namespace toolkit
+}  // namespace audio

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace toolkit {
+namespace audio {
 
 using AudioStream = std::unique_ptr<SDL_AudioStream, void (*)(SDL_AudioStream*)>;
 
@@ -16,4 +16,4 @@ using AudioStream = std::unique_ptr<SDL_AudioStream, void (*)(SDL_AudioStream*)>
 // frames appended.
 std::int64_t drainAudioStream(SDL_AudioStream* stream, std::vector<std::int16_t>& samples, int channels);
 
-}  // namespace toolkit
+}  // namespace audio
