@@ -11,6 +11,7 @@
 
 #include "audio/AudioDevice.h"
 #include "player/engine/AudioDecoder.h"
+#include "player/engine/Track.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,10 +20,6 @@
 #include <thread>
 
 namespace tunebox {
-
-enum class PlayState { Stopped = 0, Paused = 1, Playing = 2 };
-
-class Track;
 
 class PlaybackEngine final : public audio::AudioSource {
 public:

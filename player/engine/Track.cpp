@@ -5,8 +5,6 @@
 // silence, and the count is then padded or cut to the exact one.
 #include "player/engine/Track.h"
 
-#include "player/engine/PlaybackEngine.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -26,7 +26,9 @@
 
 namespace tunebox {
 
-enum class PlayState;
+// Whether a track plays; the numbers are those the media component shows.
+enum class PlayState { Stopped = 0, Paused = 1, Playing = 2 };
+
 class Track;
 
 // Points where a test may hold a thread of a track, to force an interleaving that is otherwise a matter
