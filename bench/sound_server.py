@@ -18,14 +18,20 @@ Every program runs with its default audio output, as a user's does.
   after it has rested (6 s, past its close).
 - Playing: CPU (% of a core) and wake-ups a second over every thread (as bench/player_wakeups.py
   counts them), playing a 60 s MP3, with the three threads that wake most.
+- Recovery: the sound tests' own scenarios (build/player_sound_tests, build/game_sound_tests: a
+  server restart and a server that comes after the program, each test on a server of its own), run
+  --runs times; the figures are what they record: sound back after the server's return, a cue after
+  its request, the desktop told Paused after the server went, and the longest the window thread was
+  held. The goal for each sound is 1 s; the tests themselves only bound them to catch a hang.
 
-Usage: bench/sound_server.py [--runs 5] [--seconds 10] [--build build] [resume cue playing ...]
+Usage: bench/sound_server.py [--runs 5] [--seconds 10] [--build build] [resume cue playing recovery ...]
 Needs the test packages of setup.sh (pipewire, wireplumber, pipewire-pulse, pulseaudio-utils, sox,
 mpv, python3-gi).
 """
 
 import argparse
 import array
+import json
 import os
 import socket
 import statistics
@@ -347,25 +353,60 @@ def playing(args, server, files):
           % (results["tunebox"][0] / results["mpv"][0]))
 
 
+RECOVERY_GOAL_MS = 1000
+
+
+def recovery(args, server, files):
+    print("recovery on a server of each test's own, median of %d (range), goal %d ms for a sound:" %
+          (args.runs, RECOVERY_GOAL_MS))
+    figures = {}
+    scenarios = [("player_sound_tests", "*Restarts*"), ("player_sound_tests", "*LateServer*"),
+                 ("game_sound_tests", "*Restarts*"), ("game_sound_tests", "*LateServer*")]
+    folder = tempfile.mkdtemp(prefix="recovery-")
+    try:
+        for _ in range(args.runs):
+            for program, pattern in scenarios:
+                report = os.path.join(folder, "report.json")
+                env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+                for name in ("SDL_AUDIODRIVER", "TOOLKIT_MANUAL_TIMERS"):
+                    env.pop(name, None)
+                status = subprocess.run([os.path.join(args.build, program), "--gtest_filter=" + pattern,
+                                         "--gtest_output=json:" + report], env=env, cwd=args.build,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+                if status != 0:
+                    print("  %s %s failed (status %d)" % (program, pattern, status))
+                with open(report) as f:
+                    for suite in json.load(f)["testsuites"]:
+                        for test in suite["testsuite"]:
+                            for key, value in test.items():
+                                if key.endswith("_ms") and isinstance(value, (int, str)):
+                                    label = "%s %s" % (test["name"], key)
+                                    figures.setdefault(label, []).append(int(value))
+    finally:
+        subprocess.run(["rm", "-rf", folder])
+    for label, values in sorted(figures.items()):
+        print("  %-72s %6.0f ms (%d..%d)" % (label, statistics.median(values), min(values), max(values)))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("parts", nargs="*", help="resume, cue, playing (all by default)")
+    ap.add_argument("parts", nargs="*", help="resume, cue, playing, recovery (all by default)")
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--seconds", type=float, default=10)
     ap.add_argument("--verbose", action="store_true", help="each measurement")
     ap.add_argument("--build", default=os.path.join(HERE, "..", "build"))
     args = ap.parse_args()
     args.build = os.path.abspath(args.build)
-    parts = args.parts or ["resume", "cue", "playing"]
+    parts = args.parts or ["resume", "cue", "playing", "recovery"]
     for part in parts:
-        if part not in ("resume", "cue", "playing"):
+        if part not in ("resume", "cue", "playing", "recovery"):
             ap.error("no such part: " + part)
     folder = tempfile.mkdtemp()
     files = make_files(folder)
     server = Server()
     try:
         for part in parts:
-            {"resume": resume, "cue": cue, "playing": playing}[part](args, server, files)
+            {"resume": resume, "cue": cue, "playing": playing, "recovery": recovery}[part](args, server, files)
     finally:
         server.close()
         subprocess.run(["rm", "-rf", folder])

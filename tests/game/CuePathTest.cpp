@@ -42,7 +42,8 @@ TEST(CuePathTest, AFolderOfManyFilesCostsNoMemoryInProportion)
     ASSERT_TRUE(crowded.isValid());
     constexpr int files = 40000;
     for (int i = 0; i < files; ++i)
-        ASSERT_TRUE(touch(crowded.filePath(QStringLiteral("recording-%1-of-a-long-series.dat").arg(i, 6, 10, QLatin1Char('0')))));
+        ASSERT_TRUE(touch(
+            crowded.filePath(QStringLiteral("recording-%1-of-a-long-series.dat").arg(i, 6, 10, QLatin1Char('0')))));
     QTemporaryDir sounds;
     ASSERT_TRUE(QDir(sounds.path()).mkpath(QStringLiteral("Sounds")));
     ASSERT_TRUE(touch(sounds.filePath(QStringLiteral("Sounds/Mullo.wav"))));
@@ -52,7 +53,8 @@ TEST(CuePathTest, AFolderOfManyFilesCostsNoMemoryInProportion)
         GTEST_SKIP() << "the kernel does not let the peak be reset";
     const std::int64_t before = residentBytes();
     for (int cue = 0; cue < 40; ++cue)
-        EXPECT_EQ(resolveCuePath("sounds\\mullo.wav", folders), sounds.filePath(QStringLiteral("Sounds/Mullo.wav")).toStdString());
+        EXPECT_EQ(resolveCuePath("sounds\\mullo.wav", folders),
+                  sounds.filePath(QStringLiteral("Sounds/Mullo.wav")).toStdString());
     EXPECT_EQ(resolveCuePath("sounds\\nothing.wav", folders), "");
     // A listing of these names is about 4 MB.
     EXPECT_LT(peakBytes() - before, 1 << 20);
@@ -67,9 +69,12 @@ TEST(CuePathTest, ScansFollowTheFolderAsEntriesComeAndGo)
 
     ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("sounds")));
     ASSERT_TRUE(touch(folder.filePath(QStringLiteral("sounds/Late.wav"))));
-    EXPECT_EQ(resolveCuePath("SOUNDS\\late.wav", folders), folder.filePath(QStringLiteral("sounds/Late.wav")).toStdString());
+    EXPECT_EQ(resolveCuePath("SOUNDS\\late.wav", folders),
+              folder.filePath(QStringLiteral("sounds/Late.wav")).toStdString());
 
-    ASSERT_TRUE(QFile::rename(folder.filePath(QStringLiteral("sounds/Late.wav")), folder.filePath(QStringLiteral("sounds/Gone.wav"))));
+    ASSERT_TRUE(QFile::rename(folder.filePath(QStringLiteral("sounds/Late.wav")),
+                              folder.filePath(QStringLiteral("sounds/Gone.wav"))));
     EXPECT_EQ(resolveCuePath("SOUNDS\\late.wav", folders), "");
-    EXPECT_EQ(resolveCuePath("SOUNDS\\GONE.WAV", folders), folder.filePath(QStringLiteral("sounds/Gone.wav")).toStdString());
+    EXPECT_EQ(resolveCuePath("SOUNDS\\GONE.WAV", folders),
+              folder.filePath(QStringLiteral("sounds/Gone.wav")).toStdString());
 }

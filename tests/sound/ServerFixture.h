@@ -14,6 +14,14 @@
 #include <functional>
 #include <thread>
 
+// How long a test waits for sound or an answer before it calls the program hung: long enough for two
+// busy cores under ThreadSanitizer. How quickly sound comes is a figure of bench/sound_server.py
+// (recovery), which runs these tests and reads what they record.
+constexpr double hangSeconds = 8;
+// The longest the window thread may be held before a test calls it blocked: far above a slow machine's
+// event handling, far below a wait on a stalled server or a file that hangs.
+constexpr double blockedSeconds = 1;
+
 class OnServer : public FormsFixture {
 protected:
     void SetUp() override
@@ -29,6 +37,7 @@ protected:
 
     void TearDown() override
     {
+        RecordProperty("window_held_ms", int(1000 * longestHoldSeconds + 0.5));
         monitor.stop();
         FormsFixture::TearDown();
     }

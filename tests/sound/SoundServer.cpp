@@ -120,7 +120,7 @@ SoundServer::Outcome SoundServer::start(const std::function<void()>& pump)
         return Outcome::Failed;
     }
     // The script's own messages go to this process's stderr, in the test's log.
-    const int status = run({SOUND_SERVER_SCRIPT, "start", folder_}, std::chrono::seconds(20), pump);
+    const int status = run({SOUND_SERVER_SCRIPT, "start", folder_}, std::chrono::seconds(45), pump);
     if (status == 0)
         return Outcome::Up;
     if (status == 77) {

@@ -95,7 +95,7 @@ public:
     Monitor& operator=(const Monitor&) = delete;
 
     // Starts a new stretch; returns false when parec cannot start. Waits until the first samples come.
-    bool start(std::chrono::milliseconds timeout = std::chrono::seconds(3));
+    bool start(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     void stop();
     // Everything recorded so far.
     Recording recording() const;

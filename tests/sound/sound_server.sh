@@ -79,7 +79,7 @@ start_bus() {
   if ! alive dbus; then
     rm -f "$dir/bus"
     launch dbus dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS"
-    for _ in $(seq 100); do [ -S "$dir/bus" ] && break; sleep 0.02; done
+    for _ in $(seq 500); do [ -S "$dir/bus" ] && break; sleep 0.02; done
   fi
 }
 
@@ -97,14 +97,17 @@ case "$command" in
     start_bus
     alive pipewire || launch pipewire pipewire
     # wireplumber and pipewire-pulse connect to pipewire's socket, which it makes at once.
-    for _ in $(seq 100); do [ -S "$dir/pipewire-0" ] && break; sleep 0.02; done
+    for _ in $(seq 500); do [ -S "$dir/pipewire-0" ] && break; sleep 0.02; done
     alive wireplumber || launch wireplumber wireplumber
     alive pipewire-pulse || launch pipewire-pulse pipewire-pulse
-    for _ in $(seq 100); do
+    # Bounds that catch a server that will not come, not a slow one: two busy cores under
+    # ThreadSanitizer take several seconds.
+    deadline=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$deadline" ]; do
       ready && exit 0
       sleep 0.1
     done
-    echo "$0: the sound server did not come up in 10 s; its logs:" >&2
+    echo "$0: the sound server did not come up in 30 s; its logs:" >&2
     for name in dbus "${daemons[@]}"; do
       echo "--- $name$(alive "$name" || echo ' (not running)')" >&2
       tail -n 20 "$dir/$name.log" >&2 2>/dev/null

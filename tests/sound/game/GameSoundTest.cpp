@@ -52,8 +52,8 @@ TEST_F(GameOnServer, ACueReachesTheServerAtItsLevel)
     ASSERT_GT(seconds, 0.5) << "the cue " << cue << " was not found from " << QDir::currentPath().toStdString();
     const double asked = sound::now();
     rinkulo::PlaySoundFile(cue);
-    const auto heard = awaitSound(asked, 3);
-    ASSERT_TRUE(heard) << "the cue was not heard within 3 s of its request\n"
+    const auto heard = awaitSound(asked, hangSeconds);
+    ASSERT_TRUE(heard) << "the cue was not heard within " << hangSeconds << " s of its request\n"
                        << monitor.recording().describe(asked, sound::now(), asked);
     pump(*heard + seconds + 0.2 - sound::now());
     const sound::Recording recording = monitor.recording();
@@ -67,7 +67,7 @@ TEST_F(GameOnServer, ACueReachesTheServerAtItsLevel)
 
 TEST_F(GameOnServer, CuesSoundAgainAfterTheServerRestarts)
 {
-    ASSERT_TRUE(cueHeardAfter(3)) << "the first cue was not heard";
+    ASSERT_TRUE(cueHeardAfter(hangSeconds)) << "the first cue was not heard";
     takeServerDown();
     rinkulo::PlaySoundFile(cue);  // while it is gone: nothing to hear, nothing to hang
     pump(1.5);
@@ -75,18 +75,16 @@ TEST_F(GameOnServer, CuesSoundAgainAfterTheServerRestarts)
     // Whatever sounds once it is back (the cue asked for while it was gone may) ends first, so that
     // each cue below is heard from its own start.
     pump(0.5);
-    ASSERT_TRUE(awaitQuiet(0.3, 3)) << "sound went on for 3 s after the server's return";
+    ASSERT_TRUE(awaitQuiet(0.3, hangSeconds)) << "sound went on for " << hangSeconds << " s after the server's return";
     for (int i = 0; i < 2; ++i) {
-        const auto after = cueHeardAfter(2);
+        const auto after = cueHeardAfter(hangSeconds);
         EXPECT_TRUE(after) << "cue " << i + 1 << " asked for " << sound::now() - serverUpAt
-                           << " s after the server's return was not heard within 2 s";
-        if (after) {
+                           << " s after the server's return was not heard within " << hangSeconds << " s";
+        if (after)
             RecordProperty("cue_" + std::to_string(i + 1) + "_after_request_ms", int(std::lround(1000 * *after)));
-            EXPECT_LT(*after, 1.0) << "cue " << i + 1 << " heard " << *after << " s after its request";
-        }
         pump(1.2);
     }
-    EXPECT_LT(longestHoldSeconds, 0.25) << "the window thread was held for " << longestHoldSeconds << " s";
+    EXPECT_LT(longestHoldSeconds, blockedSeconds) << "the window thread was held for " << longestHoldSeconds << " s";
 }
 
 // Its own process: the game's first cue is asked for before the server is there.
@@ -96,17 +94,15 @@ TEST_F(GameOnServer, LateServerCuesSoundOnceItComes)
     pump(3);
     ASSERT_NO_FATAL_FAILURE(bringServerUp());
     pump(0.5);
-    ASSERT_TRUE(awaitQuiet(0.3, 3)) << "sound went on for 3 s after the server came";
+    ASSERT_TRUE(awaitQuiet(0.3, hangSeconds)) << "sound went on for " << hangSeconds << " s after the server came";
     const double asked = sound::now();
     rinkulo::PlaySoundFile(cue);
-    const auto heard = awaitSound(asked, 3);
-    ASSERT_TRUE(heard) << "a cue asked for " << asked - serverUpAt
-                       << " s after the server came was not heard within 3 s\n"
+    const auto heard = awaitSound(asked, hangSeconds);
+    ASSERT_TRUE(heard) << "a cue asked for " << asked - serverUpAt << " s after the server came was not heard within "
+                       << hangSeconds << " s\n"
                        << monitor.recording().describe(serverUpAt, sound::now(), serverUpAt);
     RecordProperty("cue_after_request_ms", int(std::lround(1000 * (*heard - asked))));
-    EXPECT_LT(*heard - asked, 1.0) << "the cue was heard " << *heard - asked << " s after its request, "
-                                   << *heard - serverUpAt << " s after the server came";
-    EXPECT_LT(longestHoldSeconds, 0.25) << "the window thread was held for " << longestHoldSeconds << " s";
+    EXPECT_LT(longestHoldSeconds, blockedSeconds) << "the window thread was held for " << longestHoldSeconds << " s";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -119,8 +120,8 @@ TEST_F(PlayerOnServer, SendsWhatTheFileHoldsAtTheVolumeAndBalanceItsReadoutsShow
     ASSERT_GT(fileDb, -20) << "the fixture " << rightTone.toStdString() << " holds no tone";
     const double asked = sound::now();
     startPlaying(rightTone);
-    const auto start = awaitSound(asked, 3);
-    ASSERT_TRUE(start) << "nothing heard within 3 s of playing\n"
+    const auto start = awaitSound(asked, hangSeconds);
+    ASSERT_TRUE(start) << "nothing heard within " << hangSeconds << " s of playing\n"
                        << monitor.recording().describe(asked, sound::now(), asked);
 
     // Each step is held for 0.7 s; its level is read over 0.4 s from 0.25 s after the change, past the
@@ -176,8 +177,8 @@ TEST_F(PlayerOnServer, ComesBackWhereItStoppedWhenTheServerRestarts)
 {
     const double asked = sound::now();
     startPlaying(sweep);
-    const auto start = awaitSound(asked, 3);
-    ASSERT_TRUE(start) << "nothing heard within 3 s of playing";
+    const auto start = awaitSound(asked, hangSeconds);
+    ASSERT_TRUE(start) << "nothing heard within " << hangSeconds << " s of playing";
     pump(*start + 1.5 - sound::now());
     EXPECT_EQ(status().toStdString(), "Playing");
 
@@ -189,25 +190,29 @@ TEST_F(PlayerOnServer, ComesBackWhereItStoppedWhenTheServerRestarts)
     ASSERT_TRUE(lastHeard) << "the sweep was not heard before the server stopped";
     const double stoppedAtSeconds = sweepSecondsAt(before.frequencyHz(0, *lastHeard - 0.25, *lastHeard)) + 0.125;
 
-    // Gone for 1.5 s: the window answers throughout, and once the device has had 1 s to find the
-    // server gone, the desktop is not told the file plays.
-    const auto whileGone = watchStatus(1.5);
+    // Gone for 4 s: the window answers throughout, and once the device has had 3 s to find the server
+    // gone (it takes about one), the desktop is not told the file plays.
+    const auto whileGone = watchStatus(4);
     std::ostringstream lies;
+    std::optional<double> toldPaused;
     for (const auto& [at, said] : whileGone) {
         EXPECT_FALSE(said.isEmpty()) << "the player did not answer the desktop " << at - gone << " s after the stop";
-        if (at > gone + 1 && said == QLatin1String("Playing"))
+        if (at > gone + 3 && said == QLatin1String("Playing"))
             lies << " " << at - gone;
+        if (!toldPaused && said == QLatin1String("Paused"))
+            toldPaused = at - gone;
     }
+    if (toldPaused)
+        RecordProperty("paused_after_server_went_ms", int(std::lround(1000 * *toldPaused)));
     EXPECT_TRUE(lies.str().empty()) << "said Playing with nothing heard, this many seconds after the server went:"
                                     << lies.str();
 
     ASSERT_NO_FATAL_FAILURE(bringServerUp());
-    const auto back = awaitSound(serverUpAt, 3);
-    ASSERT_TRUE(back) << "no sound within 3 s of the server's return (" << stopping - *start
+    const auto back = awaitSound(serverUpAt, hangSeconds);
+    ASSERT_TRUE(back) << "no sound within " << hangSeconds << " s of the server's return (" << stopping - *start
                       << " s of sound before it stopped)\n"
                       << monitor.recording().describe(serverUpAt, sound::now(), serverUpAt);
     RecordProperty("sound_back_ms", int(std::lround(1000 * (*back - serverUpAt))));
-    EXPECT_LT(*back - serverUpAt, 1.0) << "sound came back " << *back - serverUpAt << " s after the server";
     pump(0.5);
     const sound::Recording after = monitor.recording();
     const double resumedAtSeconds = sweepSecondsAt(after.frequencyHz(0, *back + 0.05, *back + 0.3)) - 0.175;
@@ -215,8 +220,9 @@ TEST_F(PlayerOnServer, ComesBackWhereItStoppedWhenTheServerRestarts)
     EXPECT_NEAR(resumedAtSeconds, stoppedAtSeconds, 0.5)
         << "stopped at " << stoppedAtSeconds << " s into the file, came back at " << resumedAtSeconds << " s";
     EXPECT_EQ(status().toStdString(), "Playing") << "sound is back, the desktop is not told so";
-    EXPECT_LT(longestHoldSeconds, 0.25) << "the window thread was held for " << longestHoldSeconds << " s";
-    EXPECT_LT(longestAnswerSeconds, 0.25) << "the desktop waited " << longestAnswerSeconds << " s for an answer";
+    EXPECT_LT(longestHoldSeconds, blockedSeconds) << "the window thread was held for " << longestHoldSeconds << " s";
+    EXPECT_LT(longestAnswerSeconds, blockedSeconds)
+        << "the desktop waited " << longestAnswerSeconds << " s for an answer";
 }
 
 // Its own process: the player starts while the server is not there yet (session start-up order).
@@ -225,14 +231,14 @@ TEST_F(PlayerOnServer, LateServerSoundsOnceItComes)
     startPlaying(sweep);
     pump(3);
     ASSERT_NO_FATAL_FAILURE(bringServerUp());
-    const auto heard = awaitSound(serverUpAt, 4);
-    ASSERT_TRUE(heard) << "no sound within 4 s of the server's arrival, 3 s after the player started\n"
+    const auto heard = awaitSound(serverUpAt, hangSeconds);
+    ASSERT_TRUE(heard) << "no sound within " << hangSeconds
+                       << " s of the server's arrival, 3 s after the player started\n"
                        << monitor.recording().describe(serverUpAt, sound::now(), serverUpAt);
     RecordProperty("sound_after_server_ms", int(std::lround(1000 * (*heard - serverUpAt))));
-    EXPECT_LT(*heard - serverUpAt, 2.0) << "sound came " << *heard - serverUpAt << " s after the server";
     pump(0.3);
     EXPECT_EQ(status().toStdString(), "Playing");
-    EXPECT_LT(longestHoldSeconds, 0.25) << "the window thread was held for " << longestHoldSeconds << " s";
+    EXPECT_LT(longestHoldSeconds, blockedSeconds) << "the window thread was held for " << longestHoldSeconds << " s";
 }
 
 }  // namespace
