@@ -22,12 +22,13 @@ constexpr std::chrono::seconds idleLinger{2};
 // must not.
 constexpr std::chrono::seconds closeWait{1};
 
-std::unique_ptr<CueLoader::State::Cue> loadCue(const std::string& path, const QStringList& folders)
+std::unique_ptr<CueLoader::State::Cue> loadCue(const std::string& path, const QStringList& folders,
+                                               const CueLoader::State::LoadHold& hold)
 {
     auto cue = std::make_unique<CueLoader::State::Cue>();
     cue->file = resolveCuePath(path, folders);
-    if (cueLoadSeam && !cue->file.empty())
-        cueLoadSeam(cue->file);
+    if (hold && !cue->file.empty())
+        hold(cue->file);
     std::string why;
     if (!cue->file.empty())
         cue->sound = audio::loadWav(cue->file, cueFormat, audio::maxCueBytes, audio::maxCueSeconds, why);
@@ -78,9 +79,8 @@ void CueLoader::State::load(const Request& asked)
         return;
     Load& entry = loads.emplace_back();
     ++loading;
-    entry.thread = std::thread([self = shared_from_this(), &entry, asked, from = *folders, mine = generation] {
-        self->run(entry, asked, from, mine);
-    });
+    entry.thread = std::thread([self = shared_from_this(), &entry, asked, from = *folders, hold = loadHold,
+                                mine = generation] { self->run(entry, asked, from, hold, mine); });
 }
 
 void CueLoader::State::reap()
@@ -135,9 +135,10 @@ void CueLoader::State::beep()
     device.wake();
 }
 
-void CueLoader::State::run(Load& entry, const Request& asked, const QStringList& from, unsigned mine)
+void CueLoader::State::run(Load& entry, const Request& asked, const QStringList& from, const LoadHold& hold,
+                           unsigned mine)
 {
-    std::unique_ptr<Cue> cue = loadCue(asked.path, from);
+    std::unique_ptr<Cue> cue = loadCue(asked.path, from, hold);
     {
         const std::lock_guard lock(mutex);
         --loading;
@@ -183,12 +184,6 @@ void CueLoader::holdUntilStarted()
 {
     const std::lock_guard lock(state_->mutex);
     state_->held = !state_->started;
-}
-
-bool CueLoader::started() const
-{
-    const std::lock_guard lock(state_->mutex);
-    return state_->started;
 }
 
 void CueLoader::play(const std::string& request)

@@ -31,9 +31,6 @@ public:
     // built and painted.
     void holdUntilStarted();
 
-    // True once the loader has been started.
-    bool started() const;
-
     // Plays a cue on the cue voice, cutting off the one sounding: at once if it is loaded, else as soon
     // as the loader has loaded it, unless a newer request came meanwhile. Window thread only.
     void play(const std::string& request);
@@ -54,9 +51,5 @@ private:
 
     const std::shared_ptr<State> state_;
 };
-
-// A test may hold the loading of a cue here, after its path has been resolved, as a file on a network
-// that stopped answering would. The game leaves it undefined, and the loader then calls nothing.
-[[gnu::weak, gnu::visibility("hidden")]] void cueLoadSeam(const std::string& file);
 
 }  // namespace rinkulo

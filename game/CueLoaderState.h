@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -86,9 +87,14 @@ public:
     int loading = 0;                           // loads under way (of an older generation too)
     Tally tally;
     std::string lastFile;  // the file the cue voice was last told to play, "" for the default sound
+    // Called on a loading thread with the file once its path is resolved, before it is read: where a
+    // test holds a load, as a file on a network that stopped answering would. None in the game; each
+    // load keeps the one set when it started.
+    using LoadHold = std::function<void(const std::string& file)>;
+    LoadHold loadHold;
 
 private:
-    void run(Load& entry, const Request& asked, const QStringList& from, unsigned mine);
+    void run(Load& entry, const Request& asked, const QStringList& from, const LoadHold& hold, unsigned mine);
 
     unsigned generation = 0;  // a load of an older generation forgets what it loaded
 };

@@ -1,9 +1,8 @@
-// The cue routine: each request is told to whoever observes the sounds (toolkit/sound.h), then goes to
-// the game's cue loader, which the routine keeps.
+// The cue routine: each request is told to the observer the routine holds, if it was given one, then
+// goes to the game's cue loader, which the routine keeps.
 #include "game/Module1.h"
 
 #include "game/CueLoader.h"
-#include "toolkit/sound.h"
 
 namespace rinkulo {
 namespace {
@@ -14,10 +13,16 @@ std::unique_ptr<CueLoader>& gameLoader()
     return loader;
 }
 
+std::function<void(const std::string&)>& observer()
+{
+    static std::function<void(const std::string&)> held;
+    return held;
+}
+
 void report(const std::string& request)
 {
-    if (toolkit::cueRequested)
-        toolkit::cueRequested(request);
+    if (const auto& told = observer())
+        told(request);
 }
 
 }  // namespace
@@ -34,6 +39,11 @@ void useCueLoader(std::unique_ptr<CueLoader> loader)
 {
     // The new one is in place before the old one closes, as it goes here.
     gameLoader().swap(loader);
+}
+
+void setCueObserver(std::function<void(const std::string& path)> told)
+{
+    observer() = std::move(told);
 }
 
 void loadCues()

@@ -5,6 +5,7 @@
 
 #include "game/CuePath.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,11 @@ CueLoader& cueLoader();
 // From now on the routine's requests go to `loader`, which it keeps; the one it had closes. Null lets
 // it make one of its own again at the next request. The game's start-up gives it the game's loader.
 void useCueLoader(std::unique_ptr<CueLoader> loader);
+
+// From now on each request, the wall beep as "<beep>", is told to `told` before it plays; an empty
+// function tells none, as the game has it. Window thread. The testing library gives it the observer a
+// test passes to toolkit::observeCues() (toolkit/sound.h).
+void setCueObserver(std::function<void(const std::string& path)> told);
 
 // Starts the cue loader, so that no request waits for the disk or the device. The first request
 // starts it too; the game calls it once its window has been painted.

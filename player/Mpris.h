@@ -37,7 +37,6 @@ public:
 
     Mp3& window() const { return window_; }
     MediaPlayer& component() const { return component_; }
-    QString busName() const { return busName_; }
 
     // What the bus reads. Position is in microseconds, volume from 0 to 1 over the volume bar.
     QString playbackStatus() const;

@@ -2,6 +2,22 @@
 #include "toolkit/Timer.h"
 
 namespace toolkit {
+namespace {
+
+// Asked whenever a timer would start ticking; none in the programs.
+bool (*stepByHandQuestion)() = nullptr;
+
+bool steppedByHand()
+{
+    return stepByHandQuestion && stepByHandQuestion();
+}
+
+}  // namespace
+
+void FormTimer::stepByHandWhen(bool (*question)())
+{
+    stepByHandQuestion = question;
+}
 
 FormTimer::FormTimer(QObject* parent) : QObject(parent)
 {
@@ -38,7 +54,7 @@ void FormTimer::rest()
 void FormTimer::restFor(std::chrono::nanoseconds delay)
 {
     rest();
-    if (!enabled || intervalMs <= 0 || (timersStepByHand && timersStepByHand()))
+    if (!enabled || intervalMs <= 0 || steppedByHand())
         return;
     const auto now = Pacer::Clock::now();
     // Never started, or far behind: the ticks count anew from now, as after a stall.
@@ -66,7 +82,7 @@ void FormTimer::restart()
 {
     ticks.stop();
     ticks.setPeriod(period());
-    if (!enabled || resting || intervalMs <= 0 || (timersStepByHand && timersStepByHand()))
+    if (!enabled || resting || intervalMs <= 0 || steppedByHand())
         return;
     ticks.restart();
     ticks.wakeForNextBeat();

@@ -9,10 +9,6 @@
 
 namespace toolkit {
 
-// True when timers must never fire by themselves, a test stepping them with fire(). Defined by the
-// testing library; the shipped programs leave it undefined, and their timers always run.
-[[gnu::weak, gnu::visibility("hidden")]] bool timersStepByHand();
-
 class FormTimer : public QObject {
     Q_OBJECT
     Q_PROPERTY(int Interval READ interval WRITE setInterval)
@@ -29,6 +25,11 @@ public:
     // Runs the Timer event once if the timer is enabled (tests step timers with it).
     Q_INVOKABLE void fire();
 
+    // From now on every timer asks `question` whenever it would start ticking, and stays still, to be
+    // stepped with fire(), while the answer is true; null (the programs' own setting) lets every timer
+    // run. Called before the first timer starts; the testing library's question reads the environment.
+    static void stepByHandWhen(bool (*question)());
+
     // For a timer whose ticks would find nothing changed: it stops ticking, keeping its Enabled and
     // Interval, until wake(), when it ticks again as an enabled timer does.
     void rest();
@@ -36,7 +37,6 @@ public:
     // Rests as rest() does, and wakes by itself at the first tick once `delay` has passed (or at
     // wake(), if that comes first): for a timer that knows when its ticks will next find something.
     void restFor(std::chrono::nanoseconds delay);
-    bool isResting() const { return resting; }
 
 signals:
     void Timer();

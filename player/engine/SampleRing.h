@@ -48,11 +48,6 @@ public:
         return &blocks_[tail % blockCount];
     }
     void release() { tail_.store(tail_.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
-    // Reader side: how many blocks wait to be read.
-    std::uint64_t filled() const
-    {
-        return head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_relaxed);
-    }
 
 private:
     SampleBlock blocks_[blockCount];

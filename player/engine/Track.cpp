@@ -26,10 +26,11 @@ std::int64_t toDeviceFrames(std::int64_t nativeFrames, int rate, int deviceRate)
 }  // namespace
 
 Track::Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device, std::function<void()> changed,
-             std::function<void()> threadEnded)
+             std::function<void()> threadEnded, Hold hold)
     : device_(device), first_(decoder->format()), decoder_(std::move(decoder)), ring_(device.channels),
       control_(control(1, PlayState::Stopped, false)), length_(toDevice(decoder_->lengthFrames(), first_.rate)),
-      lengthExact_(decoder_->lengthIsExact()), changed_(std::move(changed)), threadEnded_(std::move(threadEnded))
+      lengthExact_(decoder_->lengthIsExact()), changed_(std::move(changed)), threadEnded_(std::move(threadEnded)),
+      hold_(std::move(hold))
 {
     const auto ended = [this] {
         endedThreads_.fetch_add(1);
@@ -60,8 +61,8 @@ Track::Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device, std::fun
 Track::~Track()
 {
     leave();
-    if (trackSeam)
-        trackSeam(*this, TrackSeam::OwnerWoke);
+    if (hold_)
+        hold_(Point::OwnerWoke);
     worker_.join();
     if (counter_.joinable())
         counter_.join();
@@ -363,8 +364,8 @@ std::optional<std::chrono::microseconds> Track::endWait(std::uint64_t word, std:
 
 void Track::sleep(std::uint64_t seen, std::optional<std::chrono::microseconds> timeout)
 {
-    if (trackSeam)
-        trackSeam(*this, TrackSeam::WorkerSleeps);
+    if (hold_)
+        hold_(Point::WorkerSleeps);
     std::unique_lock lock(sleepMutex_);
     const auto woken = [&] { return quit_ || wakes_ != seen; };
     if (timeout)

@@ -29,23 +29,22 @@ namespace tunebox {
 // Whether a track plays; the numbers are those the media component shows.
 enum class PlayState { Stopped = 0, Paused = 1, Playing = 2 };
 
-class Track;
-
-// Points where a test may hold a thread of a track, to force an interleaving that is otherwise a matter
-// of luck. The programs leave trackSeam undefined, and the track then calls nothing.
-enum class TrackSeam {
-    WorkerSleeps,  // the worker: it has looked at the state, found nothing to do, and is about to sleep
-    OwnerWoke,     // the destructor: it has asked the worker to quit and woken it, and is about to join
-};
-[[gnu::weak, gnu::visibility("hidden")]] void trackSeam(const Track& track, TrackSeam seam);
-
 class Track {
 public:
+    // Points where a test may hold a thread of a track, to force an interleaving that is otherwise a
+    // matter of luck.
+    enum class Point {
+        WorkerSleeps,  // the worker: it has looked at the state, found nothing to do, and is about to sleep
+        OwnerWoke,     // the destructor: it has asked the worker to quit and woken it, and is about to join
+    };
+    using Hold = std::function<void(Point)>;
+
     // `changed` is called on one of the track's own threads, never the audio callback's, when the track
     // changes by itself: it played to its end, or the exact length of a long MP3 has been counted.
-    // `threadEnded` is the last thing each of its threads does.
+    // `threadEnded` is the last thing each of its threads does. A test's `hold` is called at each Point,
+    // on the thread that reaches it; the engine gives none.
     Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device, std::function<void()> changed = {},
-          std::function<void()> threadEnded = {});
+          std::function<void()> threadEnded = {}, Hold hold = {});
     // Ends both threads. It waits for a read or a seek of the decoder in progress, which a hung file may
     // hold up, so the engine runs it off the window thread, once threadsEnded().
     ~Track();
@@ -137,6 +136,7 @@ private:
     bool silenced_ = false;
     const std::function<void()> changed_;
     const std::function<void()> threadEnded_;
+    const Hold hold_;
     std::atomic<int> endedThreads_{0};
 
     // The worker sleeps on wake_ until wakes_ moves on from what it saw before it last looked at the

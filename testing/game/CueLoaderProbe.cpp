@@ -1,4 +1,5 @@
-// A cue loader's device, tally and last cue, read from the state it shares with its loading threads.
+// A cue loader's device, start, tally, last cue and load hold, in the state it shares with its loading
+// threads.
 #include "testing/game/CueLoaderProbe.h"
 
 #include "game/CueLoaderState.h"
@@ -12,6 +13,18 @@ namespace rinkulo {
 audio::AudioDevice& CueLoaderProbe::device() const
 {
     return loader_.state_->device;
+}
+
+bool CueLoaderProbe::started() const
+{
+    const std::lock_guard lock(loader_.state_->mutex);
+    return loader_.state_->started;
+}
+
+void CueLoaderProbe::holdLoads(std::function<void(const std::string& file)> hold) const
+{
+    const std::lock_guard lock(loader_.state_->mutex);
+    loader_.state_->loadHold = std::move(hold);
 }
 
 bool CueLoaderProbe::waitUntilSettled(std::chrono::milliseconds timeout) const

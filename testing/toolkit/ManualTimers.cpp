@@ -1,12 +1,25 @@
-// Timers that a test steps by hand: with TOOLKIT_MANUAL_TIMERS=1 in the environment no timer fires by
-// itself, and a test runs each tick with FormTimer::fire(). Only programs linked with the testing
-// library read the variable; the shipped programs' timers always run.
+// Timers stepped by hand when the environment asks for it: the toolkit's timers are given a question
+// that reads TOOLKIT_MANUAL_TIMERS once, the first time a timer asks.
+#include "testing/toolkit/ManualTimers.h"
+
 #include "toolkit/Timer.h"
 
 #include <QByteArray>
 
-bool toolkit::timersStepByHand()
+namespace toolkit {
+namespace {
+
+bool askedInEnvironment()
 {
     static const bool byHand = qgetenv("TOOLKIT_MANUAL_TIMERS") == "1";
     return byHand;
 }
+
+}  // namespace
+
+void stepTimersByHandIfAsked()
+{
+    FormTimer::stepByHandWhen(&askedInEnvironment);
+}
+
+}  // namespace toolkit

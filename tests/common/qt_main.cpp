@@ -1,4 +1,5 @@
 // The main of the test programs that need a QApplication: the look the programs use, then GoogleTest.
+#include "testing/toolkit/ManualTimers.h"
 #include "toolkit/Program.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,9 @@ int main(int argc, char* argv[])
         qputenv("SDL_AUDIODRIVER", "dummy");
     if (qEnvironmentVariableIsEmpty("TOOLKIT_MANUAL_TIMERS"))
         qputenv("TOOLKIT_MANUAL_TIMERS", "1");
+    // A suite built on rinkulo_game or tunebox_player has this done before main already; one of the
+    // toolkit alone does not.
+    toolkit::stepTimersByHandIfAsked();
     QApplication app(argc, argv);
     toolkit::prepareLook();
     ::testing::InitGoogleTest(&argc, argv);

@@ -31,7 +31,7 @@ protected:
         const auto* widget = qobject_cast<QWidget*>(watched);
         if (!painted && event->type() == QEvent::Paint && widget && widget->window()->objectName() == "Form1") {
             painted = true;
-            loaderStartedBefore = rinkulo::cueLoader().started();
+            loaderStartedBefore = cueProbe().started();
         }
         return false;
     }
@@ -44,8 +44,8 @@ TEST_F(CueStartUp, TheLoaderStartsAfterTheFirstPaintAndPlaysTheCueAskedForBefore
     rinkulo::startUp();
     // The window asks for its opponent's cue as it opens; that request waits and starts nothing.
     EXPECT_FALSE(cues.empty());
-    EXPECT_FALSE(rinkulo::cueLoader().started());
-    EXPECT_TRUE(QTest::qWaitFor([] { return rinkulo::cueLoader().started(); }, 5000));
+    EXPECT_FALSE(cueProbe().started());
+    EXPECT_TRUE(QTest::qWaitFor([] { return cueProbe().started(); }, 5000));
     qApp->removeEventFilter(&watch);
     EXPECT_TRUE(watch.painted);
     EXPECT_FALSE(watch.loaderStartedBefore);
@@ -64,7 +64,7 @@ TEST_F(CueStartUp, ACueAskedForWhileHeldPlaysOnceStartedAndTheNewestWins)
     rinkulo::PlaySoundFile("sounds\\Goaway.wav");
     rinkulo::PlaySoundFile("sounds\\beat.wav");
     rinkulo::beep();
-    EXPECT_FALSE(rinkulo::cueLoader().started());
+    EXPECT_FALSE(cueProbe().started());
     rinkulo::loadCues();
     ASSERT_TRUE(rinkulo::waitForCues(5s));
     // Only the newest cue was loaded, and it plays beside the beep.

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,13 +45,15 @@ void writeWav(const QString& path, quint32 dataBytes = 22050 * 2 / 2, quint32 ra
     file.write(QByteArray(int(presentBytes.value_or(dataBytes)), '\0'));
 }
 
-// The loading of the cue whose file ends with `name` waits in the loader's seam until open() or a few
+// The loading of the cue whose file ends with `name` waits in the loader's hold until open() or a few
 // seconds have passed, as a read of a file on a network that stopped answering would.
 class HeldCue {
 public:
     explicit HeldCue(std::string name) : name(std::move(name)) { }
-    void hold()
+    void hold(const std::string& file)
     {
+        if (file.size() < name.size() || file.compare(file.size() - name.size(), name.size(), name) != 0)
+            return;
         std::unique_lock lock(mutex);
         reached = true;
         changed.notify_all();
@@ -75,7 +78,6 @@ private:
     bool reached = false;
     bool opened = false;
 };
-std::atomic<HeldCue*> heldCue{nullptr};
 
 class Module1Test : public FormsFixture {
 protected:
@@ -269,10 +271,10 @@ TEST_F(Module1Test, ACueRaisesThePeakOfMemoryByTheSoundItHolds)
 TEST_F(Module1Test, ACueWhoseFileHangsHoldsUpNeitherTheOtherCuesNorClosing)
 {
     writeWav(file("Sounds/hung.wav"));
-    HeldCue held("hung.wav");
-    heldCue = &held;
+    const auto held = std::make_shared<HeldCue>("hung.wav");
+    cueProbe().holdLoads([held](const std::string& file) { held->hold(file); });
     PlaySoundFile("sounds\\hung.wav");
-    ASSERT_TRUE(held.isReached(5s));
+    ASSERT_TRUE(held->isReached(5s));
     PlaySoundFile("sounds\\mullo.wav");
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return cueProbe().lastStarted() == file("Sounds/Mullo.wav").toStdString(); }, 5000));
@@ -288,18 +290,9 @@ TEST_F(Module1Test, ACueWhoseFileHangsHoldsUpNeitherTheOtherCuesNorClosing)
     EXPECT_EQ(cueProbe().device().state(), State::Closed);
 
     // Once its read returns, the load left behind ends by itself and plays nothing.
-    held.open();
-    heldCue = nullptr;
+    held->open();
     EXPECT_TRUE(rinkulo::waitForCues(5s));
     EXPECT_EQ(cueProbe().lastStarted(), file("Sounds/Mullo.wav").toStdString());
 }
 
 }  // namespace
-
-void rinkulo::cueLoadSeam(const std::string& file)
-{
-    HeldCue* held = heldCue.load();
-    if (held && file.size() >= held->name.size()
-        && file.compare(file.size() - held->name.size(), held->name.size(), held->name) == 0)
-        held->hold();
-}

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -17,7 +18,6 @@ using tunebox::AudioDecoder;
 using tunebox::AudioFormat;
 using tunebox::PlaybackEngine;
 using tunebox::Track;
-using tunebox::TrackSeam;
 
 namespace {
 
@@ -98,44 +98,37 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return condition();
 }
 
-// What the seam of one track does in the test below: its worker waits about to sleep until its
-// destructor has asked it to quit and woken it.
-struct SeamScript {
-    const Track* track = nullptr;
+// What the hold of one track does in the test below: its worker waits about to sleep until its
+// destructor has asked it to quit and woken it. Shared with the track's threads, which a failed test
+// leaves running.
+struct HoldScript {
     Gate workerHeld;
     std::atomic<bool> ownerWoke{false};
 };
-std::atomic<SeamScript*> script{nullptr};
 
-}  // namespace
-
-void tunebox::trackSeam(const Track& track, TrackSeam seam)
+Track::Hold holdBy(std::shared_ptr<HoldScript> script)
 {
-    SeamScript* active = script.load();
-    if (!active || active->track != &track)
-        return;
-    if (seam == TrackSeam::WorkerSleeps && !active->ownerWoke)
-        active->workerHeld.pass();
-    if (seam == TrackSeam::OwnerWoke) {
-        active->ownerWoke = true;
-        active->workerHeld.open();
-    }
+    return [script](Track::Point point) {
+        if (point == Track::Point::WorkerSleeps && !script->ownerWoke)
+            script->workerHeld.pass();
+        if (point == Track::Point::OwnerWoke) {
+            script->ownerWoke = true;
+            script->workerHeld.open();
+        }
+    };
 }
-
-namespace {
 
 TEST(TrackTest, AWorkerToldToQuitJustBeforeItSleepsStillQuits)
 {
     std::atomic<int> alive{0};
-    SeamScript seams;
+    const auto script = std::make_shared<HoldScript>();
     // An empty file: the worker puts its end in the ring at once and goes to sleep, the track being
-    // stopped, until it is woken.
-    auto track = std::make_unique<Track>(std::make_unique<FakeDecoder>(0, alive), AudioFormat{44100, 2});
-    seams.track = track.get();
-    script = &seams;
-    // The worker may already be asleep; a seek wakes it, and it goes to sleep once more.
+    // stopped, until it is woken; it is held just before it sleeps.
+    auto track = std::make_unique<Track>(std::make_unique<FakeDecoder>(0, alive), AudioFormat{44100, 2}, nullptr,
+                                         nullptr, holdBy(script));
+    // A seek wakes the worker as well, should it have slept before it was held.
     track->seek(0);
-    ASSERT_TRUE(seams.workerHeld.reached(5s));
+    ASSERT_TRUE(script->workerHeld.reached(5s));
 
     std::atomic<bool> destroyed{false};
     std::thread owner([&] {
@@ -143,14 +136,13 @@ TEST(TrackTest, AWorkerToldToQuitJustBeforeItSleepsStillQuits)
         destroyed = true;
     });
     const bool quit = waitUntil([&] { return destroyed.load(); }, 5s);
-    script = nullptr;
     EXPECT_TRUE(quit) << "the worker slept through its destructor's wake";
     if (!quit) {
         owner.detach();  // held for ever: nothing more can be done in this process
         return;
     }
     owner.join();
-    EXPECT_TRUE(seams.ownerWoke);
+    EXPECT_TRUE(script->ownerWoke);
     EXPECT_EQ(alive, 0);
 }
 
