@@ -6,7 +6,7 @@
 // one measurement of a whole run.
 // Usage: QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy build/game_cues [idle seconds]
 #include "audio/SoundLimits.h"
-#include "audio/Voice.h"
+#include "audio/WavFile.h"
 #include "bench/clock.h"
 #include "game/CueLoader.h"
 #include "game/Module1.h"
