@@ -580,13 +580,6 @@ bool AudioDevice::closeAll()
     return reapAbandoned() && all;
 }
 
-void AudioDevice::setLinger(std::chrono::milliseconds linger)
-{
-    const std::lock_guard lock(core_->mutex);
-    core_->linger = linger;
-    core_->changed.notify_all();
-}
-
 AudioDevice::State AudioDevice::state() const
 {
     const std::lock_guard lock(core_->mutex);
@@ -597,12 +590,6 @@ void AudioDevice::onFailedChange(std::function<void()> told)
 {
     const std::lock_guard lock(core_->mutex);
     core_->failedChange = std::move(told);
-}
-
-bool AudioDevice::onFallback() const
-{
-    const std::lock_guard lock(core_->mutex);
-    return core_->fallback;
 }
 
 }  // namespace audio
