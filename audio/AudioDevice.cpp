@@ -1,8 +1,9 @@
 // The device's own thread is the only one that calls SDL's audio functions, one device's thread at a
-// time (sdlMutex). It never holds the core's mutex while it calls SDL; the callback holds nothing at
-// all: sources come in and go through atomic slots, and remove() waits, on its caller's thread, for the
-// callback pass that may still hold the source to end. The thread polls the callback's news only
-// while the device runs, and sleeps without a timeout once it has closed.
+// time opening, closing or quitting them (sdlMutex), and never with the core's mutex held; it is a
+// function per state run by a small loop, which polls the callback's news only while the device runs
+// and sleeps without a timeout once it has closed. The callback holds nothing at all: sources come in
+// and go through atomic slots, and remove() waits, on its caller's thread, for the callback pass that
+// may still hold the source to end.
 #include "audio/AudioDevice.h"
 #include "audio/AudioDeviceCore.h"
 
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,8 +133,12 @@ public:
     bool onDummy() const { return onDummy_; }
 
 private:
+    // Under sdlMutex, as are the next two: starts SDL's audio on `driver`, or on SDL's own choice.
     bool start(const char* driver);
     bool openDevice();
+    // The one teardown of SDL's audio, with no device open: quits it if this hold started it, so that
+    // the next start looks for the driver anew.
+    void quit();
 
     AudioDevice::Core& core_;
     SDL_AudioDeviceID id_ = 0;
@@ -180,33 +186,25 @@ bool SdlHold::openDevice()
 bool SdlHold::open(Fallback fallback)
 {
     const std::lock_guard lock(sdlMutex());
-    if (started_ && onDummy_) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        started_ = false;
-    }
-    onDummy_ = false;
+    // Off the dummy, the chosen driver is looked for anew.
+    if (onDummy_)
+        quit();
     // SDL's audio stays up between opens while on the chosen driver; when that no longer opens (its
     // server went away and came back, say), SDL has to look for it anew.
     if (started_ && openDevice())
         return true;
-    if (started_)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    started_ = false;
+    quit();
     if (start(nullptr) && openDevice())
         return true;
     const char* chosen = SDL_GetHint(SDL_HINT_AUDIODRIVER);
     const std::string chosenName = chosen && *chosen ? chosen : "default";
     const std::string reason = SDL_GetError();
-    if (started_)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    started_ = false;
+    quit();
     if (fallback == Fallback::Not)
         return false;
     const bool opened = start("dummy") && openDevice();
-    if (!opened && started_) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        started_ = false;
-    }
+    if (!opened)
+        quit();
     onDummy_ = opened;
     static std::once_flag told;
     std::call_once(told, [&] {
@@ -244,184 +242,280 @@ void SdlHold::release()
     if (!started_)
         return;
     const std::lock_guard lock(sdlMutex());
+    quit();
+}
+
+void SdlHold::quit()
+{
     if (started_)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     started_ = false;
     onDummy_ = false;
 }
 
-// The device's thread: acts on what the sources want and on what SDL says of the device, until close()
-// asks it to stop or gives up on it (a newer generation).
-void run(const std::shared_ptr<AudioDevice::Core>& shared, unsigned generation,
-         const std::shared_ptr<std::atomic<bool>>& done)
-{
+// The device's thread: a function per state, each acting on what the sources want and on what SDL
+// says of the device, and a loop that runs them until close() asks the thread to stop or gives up on it
+// (a newer generation). What it keeps here is this thread's alone: a thread left inside a wedged driver
+// and the one started after it share the core and nothing else.
+class DeviceThread {
+public:
+    DeviceThread(AudioDevice::Core& core, unsigned generation) : core_(core), generation_(generation), sdl_(core) { }
+    void run(std::atomic<bool>& done);
+
+private:
     using State = AudioDevice::State;
-    AudioDevice::Core& core = *shared;
-    SdlHold sdl(core);
-    std::unique_lock lock(core.mutex);
-    const auto mine = [&] { return core.generation == generation && !core.stopping; };
-    // Runs an SDL step with the lock let go; false when the device is no longer this thread's.
-    const auto outside = [&](auto step) {
-        lock.unlock();
-        step();
-        lock.lock();
-        return mine();
+    using Fallback = SdlHold::Fallback;
+
+    // What the loop does after a state's function: look again at once (the state or SDL changed), rest
+    // until news or `until`, or leave (the device is no longer this thread's).
+    struct Step {
+        enum class Next { Again, Rest, Leave } next;
+        std::optional<Clock::time_point> until;
     };
-    Clock::time_point pausedAt{};
-    Clock::time_point retryAt{};
-    Clock::duration retryWait = firstRetry;
-    bool afterLoss = false;  // Failed because the device was lost, not because nothing opened
-    std::uint64_t lastPasses = 0;
-    Clock::time_point lastPass{};
-    const auto backOff = [&] {
-        retryAt = Clock::now() + retryWait;
-        retryWait = std::min<Clock::duration>(retryWait * 2, longestRetry);
-    };
-    enum class Count { Open, Resume };
-    const auto opened = [&](bool ok, Count count) {
-        if (count == Count::Open)
-            ++core.opens;
-        core.fallback = ok && sdl.onDummy();
-        lastPasses = core.passes.load();
-        lastPass = Clock::now();
-        if (ok && !sdl.onDummy()) {
-            retryWait = firstRetry;
-            afterLoss = false;
-        }
-        if (!ok || sdl.onDummy())
-            backOff();
-        core.state = ok ? State::Running : State::Failed;
+    static Step again() { return {Step::Next::Again, {}}; }
+    static Step leave() { return {Step::Next::Leave, {}}; }
+    static Step restUntil(std::optional<Clock::time_point> until) { return {Step::Next::Rest, until}; }
+
+    // What the thread sees at the top of the loop.
+    struct Look {
+        std::uint64_t wakes;  // the count of wake() calls
+        bool sounding;        // a wake came since the callback last found every source silent
+        Clock::time_point now;
     };
 
-    bool toldFailed = false;
-    while (mine()) {
-        if ((core.state == State::Failed) != toldFailed) {
-            toldFailed = !toldFailed;
-            if (core.failedChange && !outside(core.failedChange))
-                break;
-            continue;
-        }
-        const std::uint64_t wakes = core.wakes.load();
-        const bool sounding = core.silentAt.load() != wakes;
-        const Clock::time_point now = Clock::now();
-        if (core.state == State::Closed && sounding) {
-            bool ok = false;
-            if (!outside([&] { ok = sdl.open(SdlHold::Fallback::Allowed) && sdl.play(); }))
-                break;
-            opened(ok, Count::Open);
-            continue;
-        }
-        if (core.state == State::Failed) {
-            bool wanted = sounding;
-            if (wanted && now >= retryAt && !outside([&] { wanted = core.wanted(); }))
-                break;
-            if (!wanted) {
-                // As if the callback had found them silent: the next wake() tries again.
-                core.silentAt.store(wakes);
-                core.state = State::Closed;
-                continue;
-            }
-            if (now >= retryAt) {
-                bool ok = false;
-                const auto fallback = afterLoss ? SdlHold::Fallback::Not : SdlHold::Fallback::Allowed;
-                if (!outside([&] { ok = sdl.open(fallback) && sdl.play(); }))
-                    break;
-                opened(ok, Count::Open);
-                continue;
-            }
-        }
-        if (core.state == State::Running) {
-            const std::uint64_t passes = core.passes.load();
-            if (passes != lastPasses) {
-                lastPasses = passes;
-                lastPass = now;
-            }
-            if (sdl.lost() || now - lastPass >= stallLimit) {
-                std::fprintf(stderr, "audio: the sound device went away; trying again while something sounds\n");
-                // Failed already while SDL closes it, which may take as long as the driver hangs.
-                core.state = State::Failed;
-                core.fallback = false;
-                if (!outside([&] { sdl.release(); }))
-                    break;
-                afterLoss = true;
-                retryWait = firstRetry;
-                backOff();
-                continue;
-            }
-            if (!sounding) {
-                // SDL has no way to drop what it has queued, and a paused SDL device goes on queueing
-                // silence (waking its thread for every buffer): resumed, its sound would come only
-                // after a buffer or two of that silence. Closed now and opened anew on the next sound,
-                // it sounds sooner (about 10 ms against 20-40 ms through PipeWire) and nothing wakes
-                // meanwhile. SDL's audio stays up through the linger, so that opening is quick.
-                if (!outside([&] { sdl.closeDevice(); }))
-                    break;
-                core.state = State::Paused;
-                pausedAt = Clock::now();
-                continue;
-            }
-            if (sdl.onDummy() && now >= retryAt) {
-                // Back to the chosen driver if it opens now, else on the dummy again.
-                bool ok = false;
-                if (!outside([&] {
-                        sdl.release();
-                        ok = sdl.open(SdlHold::Fallback::Allowed) && sdl.play();
-                    }))
-                    break;
-                opened(ok, Count::Open);
-                continue;
-            }
-        }
-        if (core.state == State::Paused) {
-            if (sounding) {
-                bool ok = false;
-                if (!outside([&] { ok = sdl.open(SdlHold::Fallback::Allowed) && sdl.play(); }))
-                    break;
-                opened(ok, Count::Resume);
-                continue;
-            }
-            if (now - pausedAt >= core.linger) {
-                // At rest SDL's audio goes too (its threads, the server connection), and the next sound
-                // looks for the chosen driver anew.
-                if (!outside([&] { sdl.release(); }))
-                    break;
-                core.state = State::Closed;
-                core.fallback = false;
-                continue;
-            }
-        }
-        core.answered = wakes;
-        core.changed.notify_all();
-        switch (core.state) {
-        case State::Closed:
-            core.changed.wait(lock);
-            break;
-        case State::Paused:
-            core.changed.wait_until(lock, pausedAt + core.linger);
-            break;
-        case State::Failed:
-            core.changed.wait_until(lock, retryAt);
-            break;
-        case State::Running: {
-            auto until = Clock::now() + pollInterval;
-            if (sdl.onDummy())
-                until = std::min(until, retryAt);
-            core.changed.wait_until(lock, until);
-            break;
-        }
-        }
+    Look look() const;
+    // Tells a change of Failed first, else runs the function of the device's state.
+    Step step(const Look& look);
+    // Tells those waiting that every wake up to `wakes` is answered, and sleeps until news or `until`.
+    void rest(std::uint64_t wakes, std::optional<Clock::time_point> until);
+    // Lets SDL go and, if the device is still this thread's, tells close() that the thread has ended.
+    void finish(std::atomic<bool>& done);
+
+    // One function per state: each acts on what it sees, or says how long to rest.
+    Step closed(const Look& look);
+    Step running(const Look& look);
+    Step runningOnDummy(const Look& look);
+    Step paused(const Look& look);
+    Step failed(const Look& look);
+
+    enum class Count { Open, Resume };
+    enum class Release { None, First };
+    // Opens and starts the device, letting SDL's audio go first if asked; Running when that worked,
+    // else Failed with a retry set.
+    Step open(Fallback fallback, Count count, Release release);
+    // Running but the driver took no data or SDL marked the device stopped: Failed, SDL let go.
+    Step lose();
+    Step tellFailedChange();
+
+    bool mine() const { return core_.generation == generation_ && !core_.stopping; }
+    // Runs `work` (SDL's, or the failed-change callback) with the core's mutex let go; false when the
+    // device is no longer this thread's.
+    template <typename Work>
+    bool outside(Work work)
+    {
+        lock_.unlock();
+        work();
+        lock_.lock();
+        return mine();
     }
-    const bool owner = core.generation == generation;
-    lock.unlock();
-    sdl.release();
+    void backOff()
+    {
+        retryAt_ = Clock::now() + retryWait_;
+        retryWait_ = std::min<Clock::duration>(retryWait_ * 2, longestRetry);
+    }
+
+    AudioDevice::Core& core_;
+    const unsigned generation_;
+    SdlHold sdl_;
+    std::unique_lock<std::mutex> lock_{core_.mutex, std::defer_lock};
+    Clock::time_point pausedAt_{};
+    Clock::time_point retryAt_{};
+    Clock::duration retryWait_ = firstRetry;
+    bool afterLoss_ = false;  // Failed because the device was lost, not because nothing opened
+    std::uint64_t lastPasses_ = 0;
+    Clock::time_point lastPass_{};
+    bool toldFailed_ = false;  // what failedChange was last told
+};
+
+void DeviceThread::run(std::atomic<bool>& done)
+{
+    lock_.lock();
+    while (mine()) {
+        const Look look = this->look();
+        const Step step = this->step(look);
+        if (step.next == Step::Next::Leave)
+            break;
+        if (step.next == Step::Next::Rest)
+            rest(look.wakes, step.until);
+    }
+    finish(done);
+}
+
+DeviceThread::Look DeviceThread::look() const
+{
+    const std::uint64_t wakes = core_.wakes.load();
+    return {wakes, core_.silentAt.load() != wakes, Clock::now()};
+}
+
+DeviceThread::Step DeviceThread::step(const Look& look)
+{
+    if ((core_.state == State::Failed) != toldFailed_)
+        return tellFailedChange();
+    switch (core_.state) {
+    case State::Closed:
+        return closed(look);
+    case State::Running:
+        return running(look);
+    case State::Paused:
+        return paused(look);
+    case State::Failed:
+        return failed(look);
+    }
+    return leave();
+}
+
+void DeviceThread::rest(std::uint64_t wakes, std::optional<Clock::time_point> until)
+{
+    core_.answered = wakes;
+    core_.changed.notify_all();
+    if (until)
+        core_.changed.wait_until(lock_, *until);
+    else
+        core_.changed.wait(lock_);
+}
+
+void DeviceThread::finish(std::atomic<bool>& done)
+{
+    const bool owner = core_.generation == generation_;
+    lock_.unlock();
+    sdl_.release();
     // SDL keeps its error text in memory of each thread that calls it; this thread is not SDL's own.
     SDL_TLSCleanup();
-    lock.lock();
-    if (owner && core.generation == generation) {
-        core.ended = true;
-        core.changed.notify_all();
+    lock_.lock();
+    if (owner && core_.generation == generation_) {
+        core_.ended = true;
+        core_.changed.notify_all();
     }
-    done->store(true);
+    done.store(true);
+}
+
+DeviceThread::Step DeviceThread::tellFailedChange()
+{
+    toldFailed_ = !toldFailed_;
+    if (core_.failedChange && !outside(core_.failedChange))
+        return leave();
+    return again();
+}
+
+DeviceThread::Step DeviceThread::closed(const Look& look)
+{
+    if (look.sounding)
+        return open(Fallback::Allowed, Count::Open, Release::None);
+    return restUntil(std::nullopt);
+}
+
+DeviceThread::Step DeviceThread::running(const Look& look)
+{
+    const std::uint64_t passes = core_.passes.load();
+    if (passes != lastPasses_) {
+        lastPasses_ = passes;
+        lastPass_ = look.now;
+    }
+    if (sdl_.lost() || look.now - lastPass_ >= stallLimit)
+        return lose();
+    if (!look.sounding) {
+        // SDL has no way to drop what it has queued, and a paused SDL device goes on queueing silence
+        // (waking its thread for every buffer): resumed, its sound would come only after a buffer or
+        // two of that silence. Closed now and opened anew on the next sound, it sounds sooner (about
+        // 10 ms against 20-40 ms through PipeWire) and nothing wakes meanwhile. SDL's audio stays up
+        // through the linger, so that opening is quick.
+        if (!outside([&] { sdl_.closeDevice(); }))
+            return leave();
+        core_.state = State::Paused;
+        pausedAt_ = Clock::now();
+        return again();
+    }
+    if (sdl_.onDummy())
+        return runningOnDummy(look);
+    return restUntil(Clock::now() + pollInterval);
+}
+
+// Running on the dummy driver: back to the chosen driver if it opens now, else on the dummy again.
+DeviceThread::Step DeviceThread::runningOnDummy(const Look& look)
+{
+    if (look.now >= retryAt_)
+        return open(Fallback::Allowed, Count::Open, Release::First);
+    return restUntil(std::min(Clock::now() + pollInterval, retryAt_));
+}
+
+DeviceThread::Step DeviceThread::paused(const Look& look)
+{
+    if (look.sounding)
+        return open(Fallback::Allowed, Count::Resume, Release::None);
+    if (look.now - pausedAt_ < core_.linger)
+        return restUntil(pausedAt_ + core_.linger);
+    // At rest SDL's audio goes too (its threads, the server connection), and the next sound looks for
+    // the chosen driver anew.
+    if (!outside([&] { sdl_.release(); }))
+        return leave();
+    core_.state = State::Closed;
+    core_.fallback = false;
+    return again();
+}
+
+DeviceThread::Step DeviceThread::failed(const Look& look)
+{
+    const bool due = look.now >= retryAt_;
+    bool wanted = look.sounding;
+    if (wanted && due && !outside([&] { wanted = core_.wanted(); }))
+        return leave();
+    if (!wanted) {
+        // As if the callback had found them silent: the next wake() tries again.
+        core_.silentAt.store(look.wakes);
+        core_.state = State::Closed;
+        return again();
+    }
+    if (!due)
+        return restUntil(retryAt_);
+    return open(afterLoss_ ? Fallback::Not : Fallback::Allowed, Count::Open, Release::None);
+}
+
+DeviceThread::Step DeviceThread::open(Fallback fallback, Count count, Release release)
+{
+    bool ok = false;
+    if (!outside([&] {
+            if (release == Release::First)
+                sdl_.release();
+            ok = sdl_.open(fallback) && sdl_.play();
+        }))
+        return leave();
+    if (count == Count::Open)
+        ++core_.opens;
+    core_.fallback = ok && sdl_.onDummy();
+    lastPasses_ = core_.passes.load();
+    lastPass_ = Clock::now();
+    if (ok && !sdl_.onDummy()) {
+        retryWait_ = firstRetry;
+        afterLoss_ = false;
+    } else {
+        backOff();
+    }
+    core_.state = ok ? State::Running : State::Failed;
+    return again();
+}
+
+DeviceThread::Step DeviceThread::lose()
+{
+    std::fprintf(stderr, "audio: the sound device went away; trying again while something sounds\n");
+    // Failed already while SDL closes it, which may take as long as the driver hangs.
+    core_.state = State::Failed;
+    core_.fallback = false;
+    if (!outside([&] { sdl_.release(); }))
+        return leave();
+    afterLoss_ = true;
+    retryWait_ = firstRetry;
+    backOff();
+    return again();
 }
 
 }  // namespace
@@ -520,7 +614,8 @@ void AudioDevice::wake()
     if (!worker_.joinable()) {
         core_->ended = false;
         auto done = std::make_shared<std::atomic<bool>>(false);
-        worker_ = std::thread([core = core_, generation = core_->generation, done] { run(core, generation, done); });
+        worker_ = std::thread(
+            [core = core_, generation = core_->generation, done] { DeviceThread(*core, generation).run(*done); });
         // The thread's done flag goes with it, should close() have to leave the thread behind.
         workerDone_ = done;
     }

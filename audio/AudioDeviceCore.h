@@ -21,16 +21,23 @@ struct AudioDevice::Core {
     {
     }
 
-    // ---- Shared with the callback, through atomics only ----
+    // ---- Immutable ----
     const DeviceFormat format;
+
+    // ---- Audio thread only ----
+    std::vector<std::int16_t> scratch;  // one source's share before it is mixed in
+
+    // ---- Atomics, which the callback reads without a lock ----
+    // Written by add() and remove() under addMutex, which wanted() takes too; never the callback.
     std::array<std::atomic<AudioSource*>, maxSources> sources{};
-    // Counts up on entering and on leaving the callback: odd while a pass runs.
+    std::mutex addMutex;
+    // The audio thread counts up on entering and on leaving the callback: odd while a pass runs.
     std::atomic<std::uint64_t> passes{0};
     // Each wake() counts one up; the callback tells the count it found every source silent at, and the
-    // device rests only if no wake came since.
+    // device rests only if no wake came since. The device's thread sets silentAt too, when it gives up
+    // on a failed device that nothing wants any more.
     std::atomic<std::uint64_t> wakes{0};
     std::atomic<std::uint64_t> silentAt{0};
-    std::vector<std::int16_t> scratch;  // the callback's alone: one source's share before it is mixed in
 
     // ---- Under mutex ----
     mutable std::mutex mutex;
@@ -45,7 +52,10 @@ struct AudioDevice::Core {
     unsigned opens = 0;
     std::function<void()> failedChange;
 
-    std::mutex addMutex;  // add() and remove() among themselves; never the callback
+    // ---- Device thread only ----
+    // Nothing here: what the device's thread keeps (its hold on SDL, its retry times, its view of the
+    // callback's passes) is its own (DeviceThread in AudioDevice.cpp), because a thread left inside a
+    // wedged driver and the one started after it share this struct.
 
     void mix(std::int16_t* out, int bytes);
 
