@@ -1,6 +1,7 @@
 #pragma once
-// The state an audio device shares with its own thread and SDL's callback (AudioDevice::Core). Only
-// the device itself (AudioDevice.cpp) and the testing library's probe of it read it.
+// The state an audio device shares with its own thread and SDL's callback (AudioDevice::Core), and the
+// thread's entry. Only the device itself (AudioDevice.cpp, AudioDeviceThread.cpp) and the testing
+// library's probe of it read it.
 
 #include "audio/AudioDevice.h"
 
@@ -54,7 +55,7 @@ struct AudioDevice::Core {
 
     // ---- Device thread only ----
     // Nothing here: what the device's thread keeps (its hold on SDL, its retry times, its view of the
-    // callback's passes) is its own (DeviceThread in AudioDevice.cpp), because a thread left inside a
+    // callback's passes) is its own (DeviceThread in AudioDeviceThread.cpp), because a thread left inside a
     // wedged driver and the one started after it share this struct.
 
     void mix(std::int16_t* out, int bytes);
@@ -70,5 +71,10 @@ struct AudioDevice::Core {
         });
     }
 };
+
+// The device's thread: acts on what the sources want and on what SDL says of the device until close()
+// asks it to stop or gives up on it (a generation newer than `generation`), then lets SDL go and sets
+// `done`.
+void runDeviceThread(AudioDevice::Core& core, unsigned generation, std::atomic<bool>& done);
 
 }  // namespace audio
