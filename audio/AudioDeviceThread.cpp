@@ -170,7 +170,7 @@ bool SdlHold::openDevice()
 bool SdlHold::open(Fallback fallback)
 {
     const std::lock_guard lock(sdlMutex());
-    // Off the dummy, the chosen driver is looked for anew.
+    // SDL started on the dummy goes first: the chosen driver is looked for anew.
     if (onDummy_)
         quit();
     // SDL's audio stays up between opens while on the chosen driver; when that no longer opens (its
