@@ -1,23 +1,12 @@
-// The device's own thread is the only one that calls SDL's audio functions, one device's thread at a
-// time (sdlMutex). It never holds the core's mutex while it calls SDL; the callback holds nothing at
-// all: sources come in and go through atomic slots, and remove() waits, on its caller's thread, for the
-// callback pass that may still hold the source to end. The thread polls the callback's news only
-// while the device runs, and sleeps without a timeout once it has closed.
+// Everything of the device but its thread and the callback (AudioDeviceThread.cpp): sources come in and
+// go through atomic slots, and remove() waits, on its caller's thread, for the callback pass that may
+// still hold the source to end; closing waits a bounded time for the device's thread and leaves one
+// wedged in a driver behind.
 #include "audio/AudioDevice.h"
 #include "audio/AudioDeviceCore.h"
 
-#include <SDL.h>
-// alsa/error.h uses va_list without including its header.
-#include <alsa/error.h>
-#include <cstdarg>
-
 #include <algorithm>
-#include <array>
-#include <condition_variable>
-#include <cstdio>
-#include <cstring>
 #include <mutex>
-#include <string>
 #include <vector>
 
 namespace audio {
@@ -26,26 +15,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// How often a running device's thread looks at the callback's silence and at SDL's view of the device.
-constexpr auto pollInterval = 200ms;
-// A running device whose callback has not come for this long lost its server (SDL's PipeWire driver
-// just stops calling back; its PulseAudio and ALSA drivers mark the device stopped instead).
-constexpr auto stallLimit = 600ms;
-// Retries of a lost device, and of the chosen driver while on the dummy one: the first soon, a server
-// restart being quick, then slower, so that a server gone for good costs little. The longest wait is
-// half a second, which leaves the other half to the open itself (slow under a sanitizer or on a loaded
-// machine): sound is back within a second of the server's return.
-constexpr auto firstRetry = 250ms;
-constexpr auto longestRetry = 500ms;
 // How long close() and closeAll() wait for a device's thread before leaving it inside a wedged driver.
 constexpr auto closeBound = 900ms;
-
-// SDL's audio is one per process: the device threads take turns at it.
-std::mutex& sdlMutex()
-{
-    static auto* mutex = new std::mutex;
-    return *mutex;
-}
 
 // The devices alive, for closeAll().
 std::mutex registryMutex;
@@ -84,381 +55,7 @@ bool reapAbandoned()
     return threads.empty();
 }
 
-// With no sound server SDL ends at its ALSA driver, whose library prints its own reasoning (eight lines
-// about card 0) to stderr before the open fails. The device says why in one line of its own, with the
-// reason SDL keeps, so ALSA's printing is silenced. SDL loads the same libasound by the same name, so
-// the handler set here is the one it sees.
-void ignoreAlsaError(const char*, int, const char*, int, const char*, ...)
-{
-}
-
-void quietAlsa()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { snd_lib_error_set_handler(ignoreAlsaError); });
-}
-
 }  // namespace
-
-namespace {
-
-// ---- The callback ----------------------------------------------------------------------------------
-
-void callback(void* core, std::uint8_t* stream, int bytes)
-{
-    static_cast<AudioDevice::Core*>(core)->mix(reinterpret_cast<std::int16_t*>(stream), bytes);
-}
-
-// ---- The device's thread ---------------------------------------------------------------------------
-
-// One device's hold on SDL: its audio subsystem (counted by SDL across devices) and its open device.
-class SdlHold {
-public:
-    explicit SdlHold(AudioDevice::Core& core) : core_(core) { }
-    ~SdlHold() { release(); }
-
-    enum class Fallback { Allowed, Not };
-    // Opens the device, paused, on the chosen driver (SDL_AUDIODRIVER, else SDL's order); when that
-    // cannot and `fallback` allows, on the dummy driver. False when nothing opened.
-    bool open(Fallback fallback);
-    // Closes the device; SDL's audio stays up for the next open.
-    void closeDevice();
-    // Closes the device and quits SDL's audio, so the next open looks for the server anew.
-    void release();
-    // Starts the callback of the device just opened.
-    bool play();
-    bool lost() const { return id_ != 0 && SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED; }
-    bool onDummy() const { return onDummy_; }
-
-private:
-    bool start(const char* driver);
-    bool openDevice();
-
-    AudioDevice::Core& core_;
-    SDL_AudioDeviceID id_ = 0;
-    bool started_ = false;
-    bool onDummy_ = false;
-};
-
-bool SdlHold::start(const char* driver)
-{
-    // Without this SDL takes over SIGINT and SIGTERM, and the programs would ignore Ctrl-C and kill.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    quietAlsa();
-    // The dummy is set with override priority because SDL_AUDIODRIVER would otherwise win over a hint;
-    // without one, the user's choice or SDL's own order stands.
-    if (driver && !SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE))
-        return false;
-    started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (started_) {
-        // SDL posts a hot-plug event for every device it finds, into a queue that nothing here reads:
-        // they would pile up. A lost device shows in its status instead.
-        SDL_FlushEvents(SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED);
-        SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
-        SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
-    }
-    return started_;
-}
-
-bool SdlHold::openDevice()
-{
-    const DeviceFormat& format = core_.format;
-    SDL_AudioSpec want{};
-    want.freq = format.rateHz;
-    want.format = AUDIO_S16SYS;
-    want.channels = Uint8(format.channels);
-    want.samples = Uint16(format.bufferFrames);
-    want.callback = callback;
-    want.userdata = &core_;
-    // No obtained format: SDL converts to the hardware's, so the sources can rely on the format they
-    // were given. A device opens paused: the callback does not run before play().
-    id_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    return id_ != 0;
-}
-
-bool SdlHold::open(Fallback fallback)
-{
-    const std::lock_guard lock(sdlMutex());
-    if (started_ && onDummy_) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        started_ = false;
-    }
-    onDummy_ = false;
-    // SDL's audio stays up between opens while on the chosen driver; when that no longer opens (its
-    // server went away and came back, say), SDL has to look for it anew.
-    if (started_ && openDevice())
-        return true;
-    if (started_)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    started_ = false;
-    if (start(nullptr) && openDevice())
-        return true;
-    const char* chosen = SDL_GetHint(SDL_HINT_AUDIODRIVER);
-    const std::string chosenName = chosen && *chosen ? chosen : "default";
-    const std::string reason = SDL_GetError();
-    if (started_)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    started_ = false;
-    if (fallback == Fallback::Not)
-        return false;
-    const bool opened = start("dummy") && openDevice();
-    if (!opened && started_) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        started_ = false;
-    }
-    onDummy_ = opened;
-    static std::once_flag told;
-    std::call_once(told, [&] {
-        if (opened)
-            std::fprintf(stderr, "audio: the %s audio driver cannot open (%s); sound is silent until it can\n",
-                         chosenName.c_str(), reason.c_str());
-        else
-            std::fprintf(stderr, "audio: no audio driver opens, not even the silent one (%s)\n", SDL_GetError());
-    });
-    return opened;
-}
-
-bool SdlHold::play()
-{
-    if (id_ == 0)
-        return false;
-    SDL_PauseAudioDevice(id_, 0);
-    return true;
-}
-
-void SdlHold::closeDevice()
-{
-    if (id_ == 0)
-        return;
-    const std::lock_guard lock(sdlMutex());
-    // SDL_CloseAudioDevice marks the device shut under its callback lock before it waits for SDL's
-    // thread: from then on the callback never runs again, even if that wait never ends.
-    SDL_CloseAudioDevice(id_);
-    id_ = 0;
-}
-
-void SdlHold::release()
-{
-    closeDevice();
-    if (!started_)
-        return;
-    const std::lock_guard lock(sdlMutex());
-    if (started_)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    started_ = false;
-    onDummy_ = false;
-}
-
-// The device's thread: acts on what the sources want and on what SDL says of the device, until close()
-// asks it to stop or gives up on it (a newer generation).
-void run(const std::shared_ptr<AudioDevice::Core>& shared, unsigned generation,
-         const std::shared_ptr<std::atomic<bool>>& done)
-{
-    using State = AudioDevice::State;
-    AudioDevice::Core& core = *shared;
-    SdlHold sdl(core);
-    std::unique_lock lock(core.mutex);
-    const auto mine = [&] { return core.generation == generation && !core.stopping; };
-    // Runs an SDL step with the lock let go; false when the device is no longer this thread's.
-    const auto outside = [&](auto step) {
-        lock.unlock();
-        step();
-        lock.lock();
-        return mine();
-    };
-    Clock::time_point pausedAt{};
-    Clock::time_point retryAt{};
-    Clock::duration retryWait = firstRetry;
-    bool afterLoss = false;  // Failed because the device was lost, not because nothing opened
-    std::uint64_t lastPasses = 0;
-    Clock::time_point lastPass{};
-    const auto backOff = [&] {
-        retryAt = Clock::now() + retryWait;
-        retryWait = std::min<Clock::duration>(retryWait * 2, longestRetry);
-    };
-    enum class Count { Open, Resume };
-    const auto opened = [&](bool ok, Count count) {
-        if (count == Count::Open)
-            ++core.opens;
-        core.fallback = ok && sdl.onDummy();
-        lastPasses = core.passes.load();
-        lastPass = Clock::now();
-        if (ok && !sdl.onDummy()) {
-            retryWait = firstRetry;
-            afterLoss = false;
-        }
-        if (!ok || sdl.onDummy())
-            backOff();
-        core.state = ok ? State::Running : State::Failed;
-    };
-
-    bool toldFailed = false;
-    while (mine()) {
-        if ((core.state == State::Failed) != toldFailed) {
-            toldFailed = !toldFailed;
-            if (core.failedChange && !outside(core.failedChange))
-                break;
-            continue;
-        }
-        const std::uint64_t wakes = core.wakes.load();
-        const bool sounding = core.silentAt.load() != wakes;
-        const Clock::time_point now = Clock::now();
-        if (core.state == State::Closed && sounding) {
-            bool ok = false;
-            if (!outside([&] { ok = sdl.open(SdlHold::Fallback::Allowed) && sdl.play(); }))
-                break;
-            opened(ok, Count::Open);
-            continue;
-        }
-        if (core.state == State::Failed) {
-            bool wanted = sounding;
-            if (wanted && now >= retryAt && !outside([&] { wanted = core.wanted(); }))
-                break;
-            if (!wanted) {
-                // As if the callback had found them silent: the next wake() tries again.
-                core.silentAt.store(wakes);
-                core.state = State::Closed;
-                continue;
-            }
-            if (now >= retryAt) {
-                bool ok = false;
-                const auto fallback = afterLoss ? SdlHold::Fallback::Not : SdlHold::Fallback::Allowed;
-                if (!outside([&] { ok = sdl.open(fallback) && sdl.play(); }))
-                    break;
-                opened(ok, Count::Open);
-                continue;
-            }
-        }
-        if (core.state == State::Running) {
-            const std::uint64_t passes = core.passes.load();
-            if (passes != lastPasses) {
-                lastPasses = passes;
-                lastPass = now;
-            }
-            if (sdl.lost() || now - lastPass >= stallLimit) {
-                std::fprintf(stderr, "audio: the sound device went away; trying again while something sounds\n");
-                // Failed already while SDL closes it, which may take as long as the driver hangs.
-                core.state = State::Failed;
-                core.fallback = false;
-                if (!outside([&] { sdl.release(); }))
-                    break;
-                afterLoss = true;
-                retryWait = firstRetry;
-                backOff();
-                continue;
-            }
-            if (!sounding) {
-                // SDL has no way to drop what it has queued, and a paused SDL device goes on queueing
-                // silence (waking its thread for every buffer): resumed, its sound would come only
-                // after a buffer or two of that silence. Closed now and opened anew on the next sound,
-                // it sounds sooner (about 10 ms against 20-40 ms through PipeWire) and nothing wakes
-                // meanwhile. SDL's audio stays up through the linger, so that opening is quick.
-                if (!outside([&] { sdl.closeDevice(); }))
-                    break;
-                core.state = State::Paused;
-                pausedAt = Clock::now();
-                continue;
-            }
-            if (sdl.onDummy() && now >= retryAt) {
-                // Back to the chosen driver if it opens now, else on the dummy again.
-                bool ok = false;
-                if (!outside([&] {
-                        sdl.release();
-                        ok = sdl.open(SdlHold::Fallback::Allowed) && sdl.play();
-                    }))
-                    break;
-                opened(ok, Count::Open);
-                continue;
-            }
-        }
-        if (core.state == State::Paused) {
-            if (sounding) {
-                bool ok = false;
-                if (!outside([&] { ok = sdl.open(SdlHold::Fallback::Allowed) && sdl.play(); }))
-                    break;
-                opened(ok, Count::Resume);
-                continue;
-            }
-            if (now - pausedAt >= core.linger) {
-                // At rest SDL's audio goes too (its threads, the server connection), and the next sound
-                // looks for the chosen driver anew.
-                if (!outside([&] { sdl.release(); }))
-                    break;
-                core.state = State::Closed;
-                core.fallback = false;
-                continue;
-            }
-        }
-        core.answered = wakes;
-        core.changed.notify_all();
-        switch (core.state) {
-        case State::Closed:
-            core.changed.wait(lock);
-            break;
-        case State::Paused:
-            core.changed.wait_until(lock, pausedAt + core.linger);
-            break;
-        case State::Failed:
-            core.changed.wait_until(lock, retryAt);
-            break;
-        case State::Running: {
-            auto until = Clock::now() + pollInterval;
-            if (sdl.onDummy())
-                until = std::min(until, retryAt);
-            core.changed.wait_until(lock, until);
-            break;
-        }
-        }
-    }
-    const bool owner = core.generation == generation;
-    lock.unlock();
-    sdl.release();
-    // SDL keeps its error text in memory of each thread that calls it; this thread is not SDL's own.
-    SDL_TLSCleanup();
-    lock.lock();
-    if (owner && core.generation == generation) {
-        core.ended = true;
-        core.changed.notify_all();
-    }
-    done->store(true);
-}
-
-}  // namespace
-
-// ---- The callback ----------------------------------------------------------------------------------
-
-void AudioDevice::Core::mix(std::int16_t* out, int bytes)
-{
-    passes.fetch_add(1);
-    // Read before the sources, so that a wake() that comes while they render is never taken as answered.
-    const std::uint64_t wakesNow = wakes.load();
-    std::memset(out, 0, std::size_t(bytes));
-    const int frameBytes = format.channels * int(sizeof(std::int16_t));
-    const int chunkFrames = int(scratch.size()) / format.channels;
-    bool sounding = false;
-    // SDL hands the size it was asked for; a larger share would be mixed in pieces of the scratch.
-    for (int done = 0; done < bytes / frameBytes;) {
-        const int frames = std::min(chunkFrames, bytes / frameBytes - done);
-        const int chunkBytes = frames * frameBytes;
-        auto* to = reinterpret_cast<Uint8*>(out + std::size_t(done) * std::size_t(format.channels));
-        for (auto& slot : sources) {
-            AudioSource* source = slot.load();
-            if (!source)
-                continue;
-            std::memset(scratch.data(), 0, std::size_t(chunkBytes));
-            sounding |= source->render(scratch.data(), frames);
-            SDL_MixAudioFormat(to, reinterpret_cast<const Uint8*>(scratch.data()), AUDIO_S16SYS, Uint32(chunkBytes),
-                               SDL_MIX_MAXVOLUME);
-        }
-        done += frames;
-    }
-    if (!sounding && silentAt.load(std::memory_order_relaxed) != wakesNow)
-        silentAt.store(wakesNow);
-    passes.fetch_add(1);
-}
-
-// ---- Everyone else ---------------------------------------------------------------------------------
 
 AudioDevice::AudioDevice(DeviceFormat deviceFormat, std::chrono::milliseconds linger)
     : format_(deviceFormat), core_(std::make_shared<Core>(deviceFormat, linger))
@@ -520,7 +117,8 @@ void AudioDevice::wake()
     if (!worker_.joinable()) {
         core_->ended = false;
         auto done = std::make_shared<std::atomic<bool>>(false);
-        worker_ = std::thread([core = core_, generation = core_->generation, done] { run(core, generation, done); });
+        worker_ = std::thread(
+            [core = core_, generation = core_->generation, done] { runDeviceThread(*core, generation, *done); });
         // The thread's done flag goes with it, should close() have to leave the thread behind.
         workerDone_ = done;
     }
@@ -545,8 +143,8 @@ bool AudioDevice::finishStop(Clock::time_point deadline)
     if (ended) {
         worker_.join();
     } else {
-        // SDL is stuck in the driver. The thread is left to come out by itself: it holds the core, and
-        // the callback can no longer run (see SdlHold::release), so the sources may go.
+        // SDL is stuck in the driver. The thread is left to come out by itself: it holds the core, and the
+        // callback can no longer run (SdlHold::closeDevice, AudioDeviceThread.cpp), so the sources may go.
         ++core_->generation;
         const std::lock_guard abandonLock(abandonedMutex());
         abandoned().push_back({std::move(worker_), workerDone_});
@@ -580,13 +178,6 @@ bool AudioDevice::closeAll()
     return reapAbandoned() && all;
 }
 
-void AudioDevice::setLinger(std::chrono::milliseconds linger)
-{
-    const std::lock_guard lock(core_->mutex);
-    core_->linger = linger;
-    core_->changed.notify_all();
-}
-
 AudioDevice::State AudioDevice::state() const
 {
     const std::lock_guard lock(core_->mutex);
@@ -597,12 +188,6 @@ void AudioDevice::onFailedChange(std::function<void()> told)
 {
     const std::lock_guard lock(core_->mutex);
     core_->failedChange = std::move(told);
-}
-
-bool AudioDevice::onFallback() const
-{
-    const std::lock_guard lock(core_->mutex);
-    return core_->fallback;
 }
 
 }  // namespace audio

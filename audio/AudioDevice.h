@@ -80,20 +80,16 @@ public:
     // and the process ends it without SDL being torn down, which is the only way out of the wedge.
     static bool closeAll();
 
-    // The linger a paused device waits before it closes.
-    void setLinger(std::chrono::milliseconds linger);
-
     State state() const;
     // `told` is called on the device's thread, with no lock of the device held, each time the device
     // turns Failed or stops being Failed, so that whoever shows whether something plays can look again.
     // Set it before the first wake().
     void onFailedChange(std::function<void()> told);
-    // Whether the device plays on the silent dummy driver because the chosen one did not open.
-    bool onFallback() const;
     struct Core;
 
 private:
-    // Tests and benchmarks wait for the device's answers and count its opens (testing/toolkit/).
+    // Tests and benchmarks wait for the device's answers, count its opens, shorten its linger and see
+    // its fallback (testing/audio/).
     friend class AudioDeviceProbe;
 
     void requestStop();

@@ -1,6 +1,7 @@
 #pragma once
-// The state an audio device shares with its own thread and SDL's callback (AudioDevice::Core). Only
-// the device itself (AudioDevice.cpp) and the testing library's probe of it read it.
+// The state an audio device shares with its own thread and SDL's callback (AudioDevice::Core), and the
+// thread's entry. Only the device itself (AudioDevice.cpp, AudioDeviceThread.cpp) and the testing
+// library's probe of it read it.
 
 #include "audio/AudioDevice.h"
 
@@ -21,16 +22,23 @@ struct AudioDevice::Core {
     {
     }
 
-    // ---- Shared with the callback, through atomics only ----
+    // ---- Immutable ----
     const DeviceFormat format;
+
+    // ---- Audio thread only ----
+    std::vector<std::int16_t> scratch;  // one source's share before it is mixed in
+
+    // ---- Atomics, which the callback reads without a lock ----
+    // Written by add() and remove() under addMutex, which wanted() takes too; never the callback.
     std::array<std::atomic<AudioSource*>, maxSources> sources{};
-    // Counts up on entering and on leaving the callback: odd while a pass runs.
+    std::mutex addMutex;
+    // The audio thread counts up on entering and on leaving the callback: odd while a pass runs.
     std::atomic<std::uint64_t> passes{0};
     // Each wake() counts one up; the callback tells the count it found every source silent at, and the
-    // device rests only if no wake came since.
+    // device rests only if no wake came since. The device's thread sets silentAt too, when it gives up
+    // on a failed device that nothing wants any more.
     std::atomic<std::uint64_t> wakes{0};
     std::atomic<std::uint64_t> silentAt{0};
-    std::vector<std::int16_t> scratch;  // the callback's alone: one source's share before it is mixed in
 
     // ---- Under mutex ----
     mutable std::mutex mutex;
@@ -45,7 +53,10 @@ struct AudioDevice::Core {
     unsigned opens = 0;
     std::function<void()> failedChange;
 
-    std::mutex addMutex;  // add() and remove() among themselves; never the callback
+    // ---- Device thread only ----
+    // Nothing here: what the device's thread keeps (its hold on SDL, its retry times, its view of the
+    // callback's passes) is its own (DeviceThread in AudioDeviceThread.cpp), because a thread left inside a
+    // wedged driver and the one started after it share this struct.
 
     void mix(std::int16_t* out, int bytes);
 
@@ -60,5 +71,10 @@ struct AudioDevice::Core {
         });
     }
 };
+
+// The device's thread: acts on what the sources want and on what SDL says of the device until close()
+// asks it to stop or gives up on it (a generation newer than `generation`), then lets SDL go and sets
+// `done`.
+void runDeviceThread(AudioDevice::Core& core, unsigned generation, std::atomic<bool>& done);
 
 }  // namespace audio

@@ -1,21 +1,15 @@
 #pragma once
-// Short sounds held whole in memory, in an audio device's format: read from WAV files (WavFile.h) or
-// made as tones; and the voice that plays them.
+// The voice that plays short sounds held whole in memory (read from WAV files, WavFile.h, or made as
+// tones, Tone.h) through an audio device.
 
 #include "audio/AudioDevice.h"
-#include "audio/WavFile.h"
+#include "audio/Samples.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
-#include <utility>
 
 namespace audio {
-
-// A tone in `deviceFormat`: each pair is a frequency in hertz and a length in milliseconds, faded at
-// both ends so that it does not click.
-Samples makeTone(const DeviceFormat& deviceFormat, std::initializer_list<std::pair<double, int>> notes, double level);
 
 // Plays one sound at a time; a new one cuts off the one sounding, and the same one starts over. The
 // samples must outlive their playing.

@@ -3,6 +3,7 @@
 // anything is sized by them, and converted to an audio device's format with an SDL_AudioStream.
 
 #include "audio/AudioDevice.h"
+#include "audio/Samples.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +11,6 @@
 #include <vector>
 
 namespace audio {
-
-using Samples = std::vector<std::int16_t>;
 
 // The sound of a WAV file of at most `maxBytes` and `maxSeconds`, in `deviceFormat`; nothing, with the
 // reason in `why`, for a file that is not a regular one of that size (a FIFO, a device, a folder),

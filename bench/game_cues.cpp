@@ -6,10 +6,11 @@
 // one measurement of a whole run.
 // Usage: QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy build/game_cues [idle seconds]
 #include "audio/SoundLimits.h"
-#include "audio/Voice.h"
+#include "audio/WavFile.h"
 #include "bench/clock.h"
 #include "game/CueLoader.h"
 #include "game/Module1.h"
+#include "testing/audio/AudioDeviceProbe.h"
 #include "testing/game/CueLoaderProbe.h"
 
 #include <QApplication>
@@ -149,7 +150,7 @@ int main(int argc, char* argv[])
         files << folder.filePath(name);
     std::printf("%lld cues in %s\n", qsizetype(names.size()), qPrintable(folder.path()));
 
-    cueProbe().device().setLinger(24h);
+    audio::AudioDeviceProbe(cueProbe().device()).setLinger(24h);
     const auto started = Clock::now();
     rinkulo::beep();
     rinkulo::waitForCues(60s);
@@ -184,7 +185,7 @@ int main(int argc, char* argv[])
     while (cueProbe().device().state() != State::Paused)
         std::this_thread::sleep_for(10ms);
     idleFigures("audio device paused:", idleSeconds);
-    cueProbe().device().setLinger(100ms);
+    audio::AudioDeviceProbe(cueProbe().device()).setLinger(100ms);
     while (cueProbe().device().state() != State::Closed)
         std::this_thread::sleep_for(10ms);
     idleFigures("audio device closed:", idleSeconds);

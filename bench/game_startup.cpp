@@ -5,6 +5,7 @@
 #include "game/Form1.h"
 #include "game/Module1.h"
 #include "game/app.h"
+#include "testing/audio/AudioDeviceProbe.h"
 #include "testing/game/CueLoaderProbe.h"
 #include "toolkit/Program.h"
 
@@ -78,7 +79,8 @@ int main(int argc, char* argv[])
     rinkulo::startUp();
     // For comparison: the audio device held open for the whole run, as before it was released when idle.
     if (argc > 2 && std::string(argv[2]) == "--keep-audio-device")
-        rinkulo::CueLoaderProbe(rinkulo::cueLoader()).device().setLinger(std::chrono::hours(24));
+        audio::AudioDeviceProbe(rinkulo::CueLoaderProbe(rinkulo::cueLoader()).device())
+            .setLinger(std::chrono::hours(24));
     auto* form = toolkit::Forms::find<rinkulo::Form1>();
     while (!form->windowHandle() || !form->windowHandle()->isExposed())
         app.processEvents(QEventLoop::AllEvents, 5);

@@ -5,6 +5,8 @@
 #include "game/CueLoader.h"
 
 #include "audio/SoundLimits.h"
+#include "audio/Tone.h"
+#include "audio/WavFile.h"
 #include "game/CueLoaderState.h"
 
 #include <SDL.h>

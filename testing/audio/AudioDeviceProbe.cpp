@@ -1,4 +1,5 @@
-// The audio device's answers and opens, read from the state it shares with its thread.
+// The audio device's answers, opens, fallback and linger, reached through the state it shares with its
+// thread.
 #include "testing/audio/AudioDeviceProbe.h"
 
 #include "audio/AudioDeviceCore.h"
@@ -17,6 +18,21 @@ unsigned AudioDeviceProbe::opens() const
     const AudioDevice::Core& core = *device_.core_;
     const std::lock_guard lock(core.mutex);
     return core.opens;
+}
+
+bool AudioDeviceProbe::onFallback() const
+{
+    const AudioDevice::Core& core = *device_.core_;
+    const std::lock_guard lock(core.mutex);
+    return core.fallback;
+}
+
+void AudioDeviceProbe::setLinger(std::chrono::milliseconds linger)
+{
+    AudioDevice::Core& core = *device_.core_;
+    const std::lock_guard lock(core.mutex);
+    core.linger = linger;
+    core.changed.notify_all();
 }
 
 }  // namespace audio

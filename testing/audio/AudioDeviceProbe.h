@@ -1,6 +1,6 @@
 #pragma once
-// What tests and benchmarks read of an audio device beyond what the programs use: whether it has
-// answered every wake, and how often it has opened.
+// What tests and benchmarks reach of an audio device beyond what the programs use: whether it has
+// answered every wake, how often it has opened, whether it is on the dummy fallback, and its linger.
 
 #include "audio/AudioDevice.h"
 
@@ -18,6 +18,10 @@ public:
     // How many times the device has been opened from Closed or Failed, the first included, retries
     // too; a resume from Paused is not counted.
     unsigned opens() const;
+    // Whether the device plays on the silent dummy driver because the chosen one did not open.
+    bool onFallback() const;
+    // The linger a paused device waits before it closes, from its next look on.
+    void setLinger(std::chrono::milliseconds linger);
 
 private:
     AudioDevice& device_;

@@ -194,12 +194,12 @@ TEST_F(AudioDeviceTest, TheDummyFallbackTriesTheChosenDriverAgainWhileSomethingS
     ASSERT_TRUE(AudioDeviceProbe(device).settle(5s));
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(device.state(), AudioDevice::State::Running);
-    EXPECT_TRUE(device.onFallback());
+    EXPECT_TRUE(AudioDeviceProbe(device).onFallback());
 
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("later")));
-    for (int i = 0; i < 300 && device.onFallback(); ++i)
+    for (int i = 0; i < 300 && AudioDeviceProbe(device).onFallback(); ++i)
         std::this_thread::sleep_for(10ms);
-    EXPECT_FALSE(device.onFallback()) << "back on the chosen driver within a retry";
+    EXPECT_FALSE(AudioDeviceProbe(device).onFallback()) << "back on the chosen driver within a retry";
     EXPECT_EQ(device.state(), AudioDevice::State::Running);
     EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
     // The driver writes a buffer after the callback fills it: on a loaded machine a while after it opened.

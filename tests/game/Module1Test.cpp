@@ -178,7 +178,7 @@ TEST_F(Module1Test, ACueAskedForBeforeItIsLoadedPlaysOnceLoadedAndTheNewestWins)
 TEST_F(Module1Test, TheDeviceClosesWhileIdleAndTheNextSoundOpensIt)
 {
     played("sounds\\mullo.wav");
-    cueProbe().device().setLinger(20ms);
+    audio::AudioDeviceProbe(cueProbe().device()).setLinger(20ms);
     EXPECT_TRUE(QTest::qWaitFor([] { return cueProbe().device().state() == State::Closed; }, 5000));
     for (void (*sound)() : {+[] { PlaySoundFile("sounds\\mullo.wav"); }, +[] { rinkulo::beep(); }}) {
         const unsigned opens = audio::AudioDeviceProbe(cueProbe().device()).opens();

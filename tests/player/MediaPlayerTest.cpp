@@ -393,7 +393,7 @@ TEST_F(MediaPlayerTest, TheDeviceRestsWhileNothingPlaysAndPlayOpensItAgain)
 {
     using State = audio::AudioDevice::State;
     MediaPlayer player;
-    player.device().setLinger(std::chrono::milliseconds(50));
+    audio::AudioDeviceProbe(player.device()).setLinger(std::chrono::milliseconds(50));
     ASSERT_TRUE(player.setFileName(stereoWav));
     EXPECT_EQ(player.device().state(), State::Closed) << "loading a file opens nothing";
     ASSERT_TRUE(player.play());
