@@ -20,10 +20,10 @@ const char* const qtValueOptions[] = {"platform",   "platformpluginpath", "platf
                                       "stylesheet", "qwindowgeometry",    "qwindowtitle",  "qwindowicon", "session"};
 const char* const qtSwitches[] = {"reverse", "nograb", "dograb", "sync"};
 
-// Each argument is read as Latin-1, one character a byte. The options' names and '-', '=' are ASCII,
-// which no byte of a longer UTF-8 character can be, so the arguments parse as they would as text; and a
-// file argument turns back into exactly the bytes it came from, whatever their encoding.
-QString asBytes(const QByteArray& argument)
+// Each argument is parsed as Latin-1, one character a byte. The options' names, '-' and '=' are ASCII,
+// which no byte of a multi-byte UTF-8 character is, so the arguments parse as they would as text; and
+// a file argument turns back into exactly the bytes it came from, whatever their encoding.
+QString byteText(const QByteArray& argument)
 {
     return QString::fromLatin1(argument);
 }
@@ -75,7 +75,7 @@ CommandLineReading readCommandLine(const QByteArrayList& givenArguments, const P
     CommandLineReading reading;
     QStringList arguments;
     for (const QByteArray& argument : givenArguments)
-        arguments.append(asBytes(argument));
+        arguments.append(byteText(argument));
     const std::optional<int> wait = takeScreenshotWait(arguments);
 
     QCommandLineParser parser;

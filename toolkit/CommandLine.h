@@ -1,6 +1,6 @@
 #pragma once
 // What both programs read from their command line before any window can open: --help, --version,
-// "--screenshot DIR [MS]" and, for the player, the file to play. Reading it needs no display, and
+// "--screenshot DIR [MS]" and, for the player, the files to play. Reading it needs no display, and
 // opening the application says in one line when no display can be opened.
 
 #include <QApplication>

@@ -107,9 +107,9 @@ TEST(Locations, AMusicFileIsAnExistingRegularFileOfATypeThePlayerOpens)
         QByteArray name;
         bool music;
     } cases[] = {
-        {"a.mp3", true},      {"B.WAV", true},    {"c.flac", true},       {"d.ogg", true},
-        {"e.oga", true},      {"f.opus", true},   {"g\xFF.mp3", true},    {"notes.txt", false},
-        {".mp3", false},      {"missing.mp3", false}, {"folder.mp3", false}, {QByteArray("a.mp3\0x", 7), false},
+        {"a.mp3", true}, {"B.WAV", true},        {"c.flac", true},      {"d.ogg", true},
+        {"e.oga", true}, {"f.opus", true},       {"g\xFF.mp3", true},   {"notes.txt", false},
+        {".mp3", false}, {"missing.mp3", false}, {"folder.mp3", false}, {QByteArray("a.mp3\0x", 7), false},
     };
     for (const auto& [name, music] : cases)
         EXPECT_EQ(isMusicFile(here + '/' + name), music) << name.toStdString();
