@@ -4,7 +4,6 @@
 
 #include <QByteArrayList>
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -41,13 +40,29 @@ QByteArray absolutePath(const QByteArray& path)
     return QDir::cleanPath(QString::fromLatin1(full)).toLatin1();
 }
 
+// A URI given as bytes, as the text QUrl reads: each byte outside ASCII is escaped as itself, so that
+// a name written out raw in the URI keeps its bytes whether or not they are UTF-8.
+QString uriText(const QByteArray& location)
+{
+    QString text;
+    text.reserve(location.size());
+    for (const char c : location) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+            text += QLatin1Char(c);
+        else
+            text += QLatin1Char('%') + QString::number(byte, 16).toUpper();
+    }
+    return text;
+}
+
 }  // namespace
 
 QByteArray localFile(const QByteArray& location, QString* why)
 {
     QByteArray path = location;
     if (isUriText(location) && access(location.constData(), F_OK) != 0) {
-        path = fileOfUri(QFile::decodeName(location), why);
+        path = fileOfUri(uriText(location), why);
         if (path.isEmpty())
             return {};
     }

@@ -179,7 +179,7 @@ protected:
 TEST_F(StartWithFileNamedInBytes, PlaysFromTheCommandLineAndAsAUriShownWithReplacementCharacters)
 {
     const QByteArray locations[] = {path, "file://" + path.toPercentEncoding("/"),
-                                    "file://localhost" + path.toPercentEncoding("/")};
+                                    "file://localhost" + path.toPercentEncoding("/"), "file://" + path};
     for (const QByteArray& location : locations) {
         SCOPED_TRACE(location.toStdString());
         ASSERT_TRUE(tunebox::startUp(QByteArrayList{location}));

@@ -57,6 +57,9 @@ TEST(Locations, APathOrALocalFileUriIsTheFilesFullPathInItsOwnBytes)
         {"/tmp/\xFF\xFE.mp3", "/tmp/\xFF\xFE.mp3"},
         {"file:///tmp/a%20b.mp3", "/tmp/a b.mp3"},
         {"file://localhost/tmp/x%FF%FE.mp3", "/tmp/x\xFF\xFE.mp3"},
+        // Written out raw in the URI, a name keeps its bytes too.
+        {"file:///tmp/x\xFF\xFE.mp3", "/tmp/x\xFF\xFE.mp3"},
+        {"file:///tmp/caf\xC3\xA9.mp3", "/tmp/caf\xC3\xA9.mp3"},
         {"FILE://LOCALHOST/tmp/c.mp3", "/tmp/c.mp3"},
         {"file:a.mp3", here + "/file:a.mp3"},
         {"c:/x.mp3", here + "/c:/x.mp3"},  // one letter is no scheme
