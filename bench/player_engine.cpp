@@ -8,6 +8,7 @@
 //    long until the position moves on from there.
 #include "bench/clock.h"
 #include "player/MediaPlayer.h"
+#include "testing/player/PlayerProbe.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -129,7 +130,7 @@ double playThroughCpuMs(const QString& file)
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     player.play();
-    while (player.playState() == 2)
+    while (player.playState() == tunebox::PlayState::Playing)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
@@ -186,7 +187,7 @@ int main(int argc, char** argv)
         const auto start = Clock::now();
         const bool ok = player.setFileName(in(name));
         const double openMs = msSince(start);
-        while (ok && !player.durationIsExact() && msSince(start) < 60000)
+        while (ok && !tunebox::PlayerProbe::durationIsExact(player) && msSince(start) < 60000)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::printf("  %-12s %8.2f   exact length known after %8.1f ms: %.3f s\n", name, openMs, msSince(start),
                     player.duration().value_or(-1));
@@ -196,7 +197,7 @@ int main(int argc, char** argv)
     for (const bool counted : {false, true}) {
         tunebox::MediaPlayer player;
         player.setFileName(in("vbr3600.mp3"));
-        while (counted && !player.durationIsExact())
+        while (counted && !tunebox::PlayerProbe::durationIsExact(player))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         player.play();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -9,6 +9,7 @@
 //   player_open [rounds]
 #include "bench/clock.h"
 #include "player/MediaPlayer.h"
+#include "testing/player/PlayerProbe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -208,7 +209,7 @@ int main(int argc, char** argv)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 const auto call = Clock::now();
                 const double cpu = threadCpuMs();
-                exact = player.durationIsExact();
+                exact = tunebox::PlayerProbe::durationIsExact(player);
                 player.duration();
                 player.currentPosition();
                 longest = std::max(longest, msSince(call));

@@ -4,6 +4,7 @@
 #include "bench/clock.h"
 #include "player/MediaPlayer.h"
 #include "testing/audio/AudioDeviceProbe.h"
+#include "testing/player/PlayerProbe.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -78,7 +79,7 @@ ChildRun runChild(const std::vector<std::string>& args)
 bool waitUntilStopped(const tunebox::MediaPlayer& player, int pollMs, double timeoutMs)
 {
     const auto start = Clock::now();
-    while (player.playState() != 0) {
+    while (player.playState() != tunebox::PlayState::Stopped) {
         if (msSince(start) > timeoutMs)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
@@ -162,7 +163,8 @@ int main(int argc, char** argv)
     {
         tunebox::MediaPlayer player;
         const bool loaded = player.setFileName(mp3) && player.play();
-        const bool opened = audio::AudioDeviceProbe(player.device()).settle(std::chrono::seconds(10));
+        const bool opened =
+            audio::AudioDeviceProbe(tunebox::PlayerProbe::device(player)).settle(std::chrono::seconds(10));
         startupMs = msSince(start);
         if (!opened || !loaded) {
             std::fprintf(stderr, "start-up failed: %s\n", qPrintable(player.lastError()));

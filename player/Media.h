@@ -1,32 +1,76 @@
 #pragma once
-// The seam between the player window's handlers and the media component.
+// The one door between the player window and its media component: everything the window asks of `am1`
+// and the news it hears from it, in the component's units.
+
+#include "player/engine/PlayState.h"
 
 #include <QByteArray>
-#include <QFile>
+#include <QObject>
 #include <QString>
 
 #include <optional>
 
 namespace tunebox {
 
-// What the handlers ask of the media component, every call reporting failure. `am1` answers them
-// itself; a test may stand in for it to see exactly what is asked.
-class Media {
+// What the loaded file's tags say about the song, for the desktop and the tooltips; a text is empty
+// where the file has no tag for it.
+struct SongTags {
+    QString title, artist, album, genre;
+    int trackNumber = 0;
+    QByteArray picture;  // an embedded picture, as the file holds it
+};
+
+// Every call that acts reports failure. `am1` answers them itself; a test may stand in for it to see
+// exactly what the window asks.
+class Media : public QObject {
+    Q_OBJECT
+
 public:
-    virtual ~Media() = default;
+    // Volume in hundredths of a decibel: 0 is full level, minVolume and below silent.
+    static constexpr int minVolume = -2500;
+    static constexpr int maxVolume = 0;
+    // Balance in hundredths of a decibel taken off the other channel; at the ends that channel is silent.
+    static constexpr int minBalance = -5000;
+    static constexpr int maxBalance = 5000;
+    // The volume bar runs from 0 (quietest) to volumeSpan (full level); its readout shows percent.
+    static constexpr int volumeSpan = maxVolume - minVolume;
+    static constexpr int volumeFromBar(int bar) { return minVolume + bar; }
+    static constexpr int volumePercent(int bar) { return bar * 100 / volumeSpan; }
+
+    using QObject::QObject;
+
     virtual bool play() = 0;
     virtual bool pause() = 0;
     virtual bool stop() = 0;
     virtual bool run() = 0;
+    virtual PlayState playState() const = 0;
+    // Seconds; none while no file is loaded.
     virtual std::optional<double> currentPosition() const = 0;
     virtual bool setCurrentPosition(double seconds) = 0;
     virtual std::optional<double> duration() const = 0;
     virtual std::optional<double> repeatTestValue() const = 0;
-    virtual bool setFileName(const QString& path) = 0;
-    // The same, for a path as the system spells it, which need not be UTF-8.
-    virtual bool openFile(const QByteArray& path) { return setFileName(QFile::decodeName(path)); }
-    virtual bool setVolume(int value) = 0;
-    virtual bool setBalance(int value) = 0;
+
+    // Opens a file by its path as the system spells it, which need not be UTF-8. A file that cannot be
+    // opened leaves the loaded one as it was, and lastError() says why.
+    virtual bool openFile(const QByteArray& path) = 0;
+    virtual QString lastError() const = 0;
+    // The loaded file as it is shown, or "" when none is.
+    virtual QString fileName() const = 0;
+    // Counts the files loaded, so that loading the same file again is news too.
+    virtual quint64 loadCount() const = 0;
+    virtual const SongTags& tags() const = 0;
+
+    virtual bool setVolume(int hundredthsDb) = 0;
+    virtual bool setBalance(int hundredthsDb) = 0;
+
+signals:
+    // Something the window or the desktop shows may have changed: a call that changes the file, the
+    // state, the position or the settings, or the component by itself (the file played out, its exact
+    // length was counted). Nothing else changes while the file does not play, so a tick that runs
+    // while it does not play and after no such signal would find nothing new.
+    void changed();
+    // The file has just played to its end by itself (not by a seek while stopped or paused).
+    void playedOut();
 };
 
 }  // namespace tunebox

@@ -36,7 +36,7 @@ double decibelsToGain(int hundredthsDb)
 }  // namespace
 
 MediaPlayer::MediaPlayer(QObject* parent)
-    : QObject(parent), engine_(std::make_unique<PlaybackEngine>([this] { emit changedByItself(); }))
+    : Media(parent), engine_(std::make_unique<PlaybackEngine>([this] { emit changedByItself(); }))
 {
     setObjectName(QStringLiteral("am1"));
     // Queued to this object, so nothing is delivered once it is gone. A signal rather than a posted
@@ -171,9 +171,9 @@ bool MediaPlayer::setBalance(int hundredthsDb)
     return announce(true);
 }
 
-int MediaPlayer::playState() const
+PlayState MediaPlayer::playState() const
 {
-    return int(engine_->state());
+    return engine_->state();
 }
 
 void MediaPlayer::updateGains()

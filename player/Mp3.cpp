@@ -105,7 +105,7 @@ Mp3::Mp3()
     connectHandlers();
     joinInput();
     joinTips();
-    joinQueue();
+    hearMedia();
 }
 
 Mp3::~Mp3() = default;
@@ -145,7 +145,7 @@ void Mp3::connectHandlers()
 void Mp3::restTimersWhileIdle()
 {
     connect(&Timer1, &FormTimer::Timer, this, [this] {
-        if (am1->playState() != int(PlayState::Playing)) {
+        if (media->playState() != PlayState::Playing) {
             Timer1.rest();
             return;
         }
@@ -153,26 +153,37 @@ void Mp3::restTimersWhileIdle()
         // thumb's place is the position rounded to whole seconds) or a whole one (the tooltip's time):
         // the tick rests until just past the next of them, so playing does not wake the window 64
         // times a second. Anything else that changes wakes it at once.
-        const double position = am1->currentPosition().value_or(0.0);
+        const double position = media->currentPosition().value_or(0.0);
         const double next = std::ceil(position * 2.0) / 2.0;
         if (std::isfinite(next - position))
             Timer1.restFor(std::chrono::duration_cast<std::chrono::nanoseconds>(
                 std::chrono::duration<double>(next - position) + std::chrono::milliseconds(2)));
     });
     connect(&Timer2, &FormTimer::Timer, this, [this] {
-        if (!(repeatOn && am1->playState() == int(PlayState::Playing)))
+        if (!(repeatOn && media->playState() == PlayState::Playing))
             Timer2.rest();
-    });
-    connect(am1, &MediaPlayer::changed, this, [this] {
-        Timer1.wake();
-        Timer2.wake();
     });
     connect(this, &Mp3::repeatSwitched, &Timer2, &FormTimer::wake);
 }
 
+void Mp3::mediaChanged()
+{
+    Timer1.wake();
+    Timer2.wake();
+}
+
+// The window hears the news of the media it talks to, and only of that.
+void Mp3::hearMedia()
+{
+    connect(media, &Media::changed, this, &Mp3::mediaChanged);
+    connect(media, &Media::playedOut, this, &Mp3::mediaPlayedOut);
+}
+
 void Mp3::useMedia(Media* standIn)
 {
+    disconnect(media, nullptr, this, nullptr);
     media = standIn ? standIn : am1;
+    hearMedia();
 }
 
 void Mp3::Form_Load()
@@ -334,9 +345,9 @@ void Mp3::Picture9_Click()
 void Mp3::sendVolume()
 {
     const int value = HScroll1.value();
-    if (!media->setVolume(std::int16_t(MediaPlayer::volumeFromBar(value))))
+    if (!media->setVolume(std::int16_t(Media::volumeFromBar(value))))
         return;
-    Label2.setCaption(QString::number(MediaPlayer::volumePercent(value)));
+    Label2.setCaption(QString::number(Media::volumePercent(value)));
 }
 
 void Mp3::HScroll1_Change()

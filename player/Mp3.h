@@ -1,7 +1,8 @@
 #pragma once
 // The player's one window, Mp3: a rounded, frameless window that draws its own title bar, stays above
-// other windows and is dragged by its red background. Its handlers drive the media component `am1`
-// and the Open dialog `Cd1`; position and duration are always asked of the component.
+// other windows and is dragged by its red background. Its handlers drive the media component `am1`,
+// through Media alone, and the Open dialog `Cd1`; position and duration are always asked of the
+// component.
 
 #include "player/Media.h"
 #include "player/OpenDialog.h"
@@ -25,7 +26,6 @@ class QAbstractButton;
 
 namespace tunebox {
 
-class MediaPlayer;
 std::span<const toolkit::ControlRow> mp3Controls();
 
 class Mp3 : public toolkit::Form {
@@ -43,19 +43,10 @@ public:
     // desktop's media controls); each runs the handlers of the controls it stands for.
     //
     // Opens `location` as if it had been chosen in the Open dialog, then plays it as the play button
-    // does. The location is a path (a relative one from the current folder) or a file: URI. A file that
-    // cannot be opened changes nothing, and `why` says what is wrong with it.
-    // The file opened replaces the queue.
-    bool openAndPlay(const QString& location, QString* why = nullptr);
-    // The same for a location as the system spells it, bytes that need not be UTF-8.
+    // does. The location is a path (a relative one from the current folder) or a file: URI, as the
+    // system spells it: bytes that need not be UTF-8. A file that cannot be opened changes nothing, and
+    // `why` says what is wrong with it. The file opened replaces the queue.
     bool openAndPlay(const QByteArray& location, QString* why = nullptr);
-    // The absolute path a file: URI names on this machine (file:///p or file://localhost/p), its
-    // percent-escapes decoded to bytes, or "" with the reason in `why` for any other text: another
-    // scheme or machine, a relative URI, not a URI, a name holding a NUL or longer than PATH_MAX.
-    static QByteArray fileOfUri(const QString& uri, QString* why = nullptr);
-    // A file a drop or the desktop may hand over: an existing file of a type the player opens (those the
-    // Open dialog lists, FLAC and Ogg too).
-    static bool isMusicFile(const QByteArray& path);
 
     // The queue: the files of the command line or of one drop, in order. Makes `locations` the queue
     // and plays the first that opens; one that cannot be opened is left out of it, with its reason on
@@ -67,8 +58,6 @@ public:
     // reason in `why` when one was refused, when there is none.
     bool goNext(QString* why = nullptr);
     bool goPrevious(QString* why = nullptr);
-    // The place of the loaded file in the queue, "2 of 5", or "" when the queue holds one file or none.
-    QString queuePlace() const;
     // Pause while the component plays, play otherwise.
     void playOrPause();
     // Moves the position as the back and forward buttons do, by any number of seconds.
@@ -77,9 +66,9 @@ public:
     void seekTo(double seconds);
     bool isRepeatOn() const { return repeatOn; }
 
-    // Sends the handlers' calls to `media` instead of am1; null sends them to am1 again.
+    // Sends the handlers' calls to `media` instead of am1, and hears its news instead; null goes back
+    // to am1.
     void useMedia(Media* media);
-    bool isDragging() const { return dragging; }
 
     // Handlers.
     void Form_MouseDown(int button, int shift, float x, float y);
@@ -117,7 +106,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    friend class PlayerProbe;
+
     void connectHandlers();
+    void hearMedia();
+    void mediaChanged();
+    void mediaPlayedOut();
     void restTimersWhileIdle();
     void seekBy(double seconds);
     void sendVolume();
@@ -125,9 +119,6 @@ private:
     void joinInput();
     void joinTips();
     void stepVolume(int steps);
-    void joinQueue();
-    static bool isUriText(const QByteArray& location);
-    static bool resolveLocation(const QByteArray& location, QByteArray& path, QString* why);
     bool openLocation(const QByteArray& location, QByteArray& opened, QString* why);
     bool queueHolds() const;
     void setQueue(QByteArrayList entries, qsizetype at);
@@ -143,11 +134,11 @@ private:
     toolkit::PictureBox& Picture9;
     toolkit::FormTimer& Timer1;
     toolkit::FormTimer& Timer2;
-    MediaPlayer* am1;
+    Media* am1;  // the component, made and owned by the window
     OpenDialog* Cd1;
     QAbstractButton* closeBox;
 
-    Media* media;
+    Media* media;  // am1, or a stand-in a test hands in
 
     QByteArrayList queue;  // full paths, as the system spells them
     qsizetype queueAt = -1;

@@ -1,6 +1,6 @@
 // The player window's layout in twips, within the client area below the drawn title bar. The
 // thumb's picture box lies below the window's edge, out of sight, as the source of the thumb.
-#include "player/MediaPlayer.h"
+#include "player/Media.h"
 #include "player/Mp3.h"
 
 namespace tunebox {
@@ -21,8 +21,8 @@ constexpr ControlRow rows[] = {
     {.name = "Label3", .kind = Kind::Label, .left = 2760, .top = 480, .width = 735,  .height = 255, .caption = "Balance:", .font = arial, .fore = black, .flags = Transparent},
     {.name = "Label4", .kind = Kind::Label, .left = 3360, .top = 480, .width = 615,  .height = 255, .caption = "Center",   .font = arial, .fore = black, .flags = Centred | Transparent},
 
-    {.name = "HScroll1", .kind = Kind::HScroll, .left = 240,  .top = 720, .width = 1455, .height = 135, .tip = "Volume (Up and Down arrows)", .range = {.min = 0, .max = MediaPlayer::volumeSpan, .small = 10, .large = 10, .value = MediaPlayer::volumeSpan}, .label = "Label1", .readout = "Label2"},
-    {.name = "HScroll2", .kind = Kind::HScroll, .left = 2640, .top = 720, .width = 1335, .height = 135, .tip = "Balance between left and right", .range = {.min = MediaPlayer::minBalance, .max = MediaPlayer::maxBalance, .small = 50, .large = 100, .value = 1}, .label = "Label3", .readout = "Label4"},
+    {.name = "HScroll1", .kind = Kind::HScroll, .left = 240,  .top = 720, .width = 1455, .height = 135, .tip = "Volume (Up and Down arrows)", .range = {.min = 0, .max = Media::volumeSpan, .small = 10, .large = 10, .value = Media::volumeSpan}, .label = "Label1", .readout = "Label2"},
+    {.name = "HScroll2", .kind = Kind::HScroll, .left = 2640, .top = 720, .width = 1335, .height = 135, .tip = "Balance between left and right", .range = {.min = Media::minBalance, .max = Media::maxBalance, .small = 50, .large = 100, .value = 1}, .label = "Label3", .readout = "Label4"},
 
     {.name = "Picture1",  .kind = Kind::PictureBox, .left = 840,  .top = 960,  .width = 2895, .height = 225, .back = black, .flags = PixelScale, .says = "Position"},
     {.name = "Picture6",  .kind = Kind::PictureBox, .left = 960,  .top = 1320, .width = 360, .height = 285, .tip = "Back 5 seconds (Left arrow)", .flags = AutoSize, .picture = "btn_back"},

@@ -1,36 +1,17 @@
 // The player window's queue: the files of the command line or of one drop, played one after another.
 // The end of a file is news the component brings by itself (playedOut), so nothing polls for it; with
 // repeat on the repeat tick starts the file again instead, as with a single file.
-#include "player/MediaPlayer.h"
+#include "player/Locations.h"
 #include "player/Mp3.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QTextStream>
-
-#include <unistd.h>
-
-#include <climits>
 
 namespace tunebox {
 namespace {
 
-// A path made absolute from the current folder and cleaned as QFileInfo does, on its bytes: Latin-1
-// maps each byte to one character and back, and cleaning only looks at '/' and '.'.
-QByteArray absolutePath(const QByteArray& path)
-{
-    QByteArray full = path;
-    if (!path.startsWith('/')) {
-        char here[PATH_MAX];
-        if (!getcwd(here, sizeof here))
-            return path;
-        full = QByteArray(here) + '/' + path;
-    }
-    return QDir::cleanPath(QString::fromLatin1(full)).toLatin1();
-}
-
 // Why the component refused the file it was last given.
-QString refusal(const MediaPlayer& component)
+QString refusal(const Media& component)
 {
     return component.lastError().isEmpty() ? QStringLiteral("it cannot be opened") : component.lastError();
 }
@@ -42,45 +23,25 @@ void sayCannotPlay(const QByteArray& location, const QString& why)
 
 }  // namespace
 
-void Mp3::joinQueue()
+void Mp3::mediaPlayedOut()
 {
-    connect(am1, &MediaPlayer::playedOut, this, [this] {
-        if (!repeatOn && canGoNext())
-            step(1, true, nullptr);
-    });
+    if (!repeatOn && canGoNext())
+        step(1, true, nullptr);
 }
 
-// A name that looks like a URI is one, unless a file of that name is there. The dialog hands over full
-// paths; a relative one is taken from the current folder.
-bool Mp3::resolveLocation(const QByteArray& location, QByteArray& path, QString* why)
-{
-    path = location;
-    if (isUriText(location) && access(location.constData(), F_OK) != 0) {
-        path = fileOfUri(QFile::decodeName(location), why);
-        if (path.isEmpty())
-            return false;
-    }
-    path = absolutePath(path);
-    return true;
-}
-
+// The dialog hands over full paths; a relative one is taken from the current folder.
 bool Mp3::openLocation(const QByteArray& location, QByteArray& opened, QString* why)
 {
-    QByteArray fullPath;
-    if (!resolveLocation(location, fullPath, why))
+    const QByteArray fullPath = localFile(location, why);
+    if (fullPath.isEmpty())
         return false;
     if (!media->openFile(fullPath)) {
         if (why)
-            *why = refusal(*am1);
+            *why = refusal(*media);
         return false;
     }
     opened = fullPath;
     return true;
-}
-
-bool Mp3::openAndPlay(const QString& location, QString* why)
-{
-    return openAndPlay(QFile::encodeName(location), why);
 }
 
 bool Mp3::openAndPlay(const QByteArray& location, QString* why)
@@ -98,11 +59,11 @@ bool Mp3::playQueue(const QByteArrayList& locations)
     QByteArrayList entries;
     bool opened = false;
     for (const QByteArray& location : locations) {
-        QByteArray path;
         QString why;
-        const bool taken = resolveLocation(location, path, &why) && (opened || media->openFile(path));
+        const QByteArray path = localFile(location, &why);
+        const bool taken = !path.isEmpty() && (opened || media->openFile(path));
         if (!taken) {
-            sayCannotPlay(location, why.isEmpty() ? am1->lastError() : why);
+            sayCannotPlay(location, why.isEmpty() ? media->lastError() : why);
             continue;
         }
         opened = true;
@@ -118,14 +79,14 @@ bool Mp3::playQueue(const QByteArrayList& locations)
 // A file loaded other than through the queue (the component's FileName written) is a queue of its own.
 bool Mp3::queueHolds() const
 {
-    return queueAt >= 0 && queueAt < queue.size() && am1->loadCount() == queueLoad && !am1->fileName().isEmpty();
+    return queueAt >= 0 && queueAt < queue.size() && media->loadCount() == queueLoad && !media->fileName().isEmpty();
 }
 
 void Mp3::setQueue(QByteArrayList entries, qsizetype at)
 {
     queue = std::move(entries);
     queueAt = at;
-    queueLoad = am1->loadCount();
+    queueLoad = media->loadCount();
     emit queueChanged();
 }
 
@@ -139,21 +100,14 @@ bool Mp3::canGoPrevious() const
     return queueHolds() && queueAt > 0;
 }
 
-QString Mp3::queuePlace() const
-{
-    if (!queueHolds() || queue.size() < 2)
-        return {};
-    return QStringLiteral("%1 of %2").arg(queueAt + 1).arg(queue.size());
-}
-
 bool Mp3::goNext(QString* why)
 {
-    return canGoNext() && step(1, am1->playState() == int(PlayState::Playing), why);
+    return canGoNext() && step(1, media->playState() == PlayState::Playing, why);
 }
 
 bool Mp3::goPrevious(QString* why)
 {
-    return canGoPrevious() && step(-1, am1->playState() == int(PlayState::Playing), why);
+    return canGoPrevious() && step(-1, media->playState() == PlayState::Playing, why);
 }
 
 // Entries in the queue are full paths already: a URI was decoded when it joined, and one that could
@@ -165,13 +119,13 @@ bool Mp3::step(int direction, bool play, QString* why)
         const QByteArray entry = queue[at];
         if (media->openFile(entry)) {
             queueAt = at;
-            queueLoad = am1->loadCount();
+            queueLoad = media->loadCount();
             emit queueChanged();
             if (play)
                 Picture3_Click();
             return true;
         }
-        const QString reason = refusal(*am1);
+        const QString reason = refusal(*media);
         sayCannotPlay(entry, reason);
         if (why)
             *why = QStringLiteral("cannot play %1: %2").arg(QFile::decodeName(entry), reason);

@@ -1,6 +1,5 @@
 // The player window's tooltips and what assistive technology reads of them: the progress bar's
 // title and time, kept current while the file plays, and the close box's.
-#include "player/MediaPlayer.h"
 #include "player/Mp3.h"
 #include "toolkit/Accessible.h"
 
@@ -57,12 +56,13 @@ QString tipTitle(const QString& title)
 // shows. The title's line is made only when the title changes, the tooltip set only when its text does.
 class ProgressTip final : public QObject {
 public:
-    ProgressTip(QWidget& bar, const MediaPlayer& player) : QObject(&bar), bar(bar), player(player) { refresh(); }
+    // `media` is the window's, which a test may swap for a stand-in.
+    ProgressTip(QWidget& bar, Media* const& media) : QObject(&bar), bar(bar), media(media) { refresh(); }
 
     void refresh()
     {
-        const QString file = player.fileName();
-        const QString& title = player.tags().title;
+        const QString file = media->fileName();
+        const QString& title = media->tags().title;
         // The tags' title is shared with the component's: a new one is a new string.
         if (file != shownFile || !title.isSharedWith(shownTitle)) {
             shownFile = file;
@@ -71,8 +71,8 @@ public:
         }
         const QString tip = file.isEmpty() ? noFileTip
                                            : QStringLiteral("%1\n%2 / %3")
-                                                 .arg(titleLine, minutesSeconds(player.currentPosition().value_or(0.0)),
-                                                      minutesSeconds(player.duration().value_or(0.0)));
+                                                 .arg(titleLine, minutesSeconds(media->currentPosition().value_or(0.0)),
+                                                      minutesSeconds(media->duration().value_or(0.0)));
         if (tip == bar.toolTip())
             return;
         const bool showing = QToolTip::isVisible() && QToolTip::text() == bar.toolTip();
@@ -83,7 +83,7 @@ public:
 
 private:
     QWidget& bar;
-    const MediaPlayer& player;
+    Media* const& media;
     QString shownFile, shownTitle;  // what titleLine was made from
     QString titleLine;
 };
@@ -94,16 +94,16 @@ void Mp3::joinTips()
 {
     closeBox->setToolTip(QStringLiteral("Close (Ctrl+Q)"));
     closeBox->setAccessibleName(QStringLiteral("Close"));
-    auto* progressTip = new ProgressTip(Picture1, *am1);
+    auto* progressTip = new ProgressTip(Picture1, media);
     // Assistive technology reads the position as the tooltip shows it.
-    setProgressValue(Picture1, [player = am1] {
+    setProgressValue(Picture1, [this] {
         AccessibleValue value;
-        if (player->fileName().isEmpty()) {
+        if (media->fileName().isEmpty()) {
             value.text = noFileTip;
             return value;
         }
-        value.current = player->currentPosition().value_or(0.0);
-        value.maximum = player->duration().value_or(0.0);
+        value.current = media->currentPosition().value_or(0.0);
+        value.maximum = media->duration().value_or(0.0);
         value.text = QStringLiteral("%1 / %2").arg(minutesSeconds(value.current), minutesSeconds(value.maximum));
         return value;
     });

@@ -3,6 +3,7 @@
 #include "player/Mpris.h"
 
 #include "player/CoverCache.h"
+#include "player/Locations.h"
 #include "player/MediaPlayer.h"
 #include "player/Mp3.h"
 
@@ -136,15 +137,16 @@ Mpris::~Mpris()
 QString Mpris::playbackStatus() const
 {
     switch (component_.playState()) {
-    case 2:
+    case PlayState::Playing:
         // Without its server the file stands still until the server is back: paused, as far as the
         // desktop can tell, and playing again by itself.
         return component_.isHeard() ? playing : paused;
-    case 1:
+    case PlayState::Paused:
         return paused;
-    default:
-        return stopped;
+    case PlayState::Stopped:
+        break;
     }
+    return stopped;
 }
 
 qlonglong Mpris::positionUs() const
@@ -406,7 +408,7 @@ void PlayerAdaptor::SetPosition(const QDBusObjectPath& TrackId, qlonglong Positi
 void PlayerAdaptor::OpenUri(const QString& Uri)
 {
     QString why;
-    const QByteArray file = Mp3::fileOfUri(Uri, &why);
+    const QByteArray file = fileOfUri(Uri, &why);
     if (!file.isEmpty())
         owner.window().openAndPlay(file, &why);
     owner.notify();

@@ -20,6 +20,25 @@ const char* const qtValueOptions[] = {"platform",   "platformpluginpath", "platf
                                       "stylesheet", "qwindowgeometry",    "qwindowtitle",  "qwindowicon", "session"};
 const char* const qtSwitches[] = {"reverse", "nograb", "dograb", "sync"};
 
+// Each argument is parsed as Latin-1, one character a byte. The options' names, '-' and '=' are ASCII,
+// which no byte of a multi-byte UTF-8 character is, so the arguments parse as they would as text; and
+// a file argument turns back into exactly the bytes it came from, whatever their encoding.
+QString byteText(const QByteArray& argument)
+{
+    return QString::fromLatin1(argument);
+}
+
+QByteArray bytesOf(const QString& word)
+{
+    return word.toLatin1();
+}
+
+// A word of the arguments, or a message quoting one, as the user reads it.
+QString shown(const QString& word)
+{
+    return QString::fromLocal8Bit(bytesOf(word));
+}
+
 bool isNumber(const QString& word)
 {
     bool ok = false;
@@ -51,10 +70,12 @@ std::optional<int> takeScreenshotWait(QStringList& arguments)
 
 }  // namespace
 
-CommandLineReading readCommandLine(const QStringList& givenArguments, const ProgramInfo& program)
+CommandLineReading readCommandLine(const QByteArrayList& givenArguments, const ProgramInfo& program)
 {
     CommandLineReading reading;
-    QStringList arguments = givenArguments;
+    QStringList arguments;
+    for (const QByteArray& argument : givenArguments)
+        arguments.append(byteText(argument));
     const std::optional<int> wait = takeScreenshotWait(arguments);
 
     QCommandLineParser parser;
@@ -88,7 +109,7 @@ CommandLineReading readCommandLine(const QStringList& givenArguments, const Prog
         return reading;
     };
     if (!parser.parse(arguments))
-        return fail(parser.errorText());
+        return fail(shown(parser.errorText()));
 
     // --help-all, which QCommandLineParser adds, says the same: Qt's own options are not advertised.
     const bool helpAsked = parser.isSet(help) || parser.isSet(QStringLiteral("help-all"));
@@ -110,25 +131,25 @@ CommandLineReading readCommandLine(const QStringList& givenArguments, const Prog
     }
 
     if (parser.isSet(screenshotName)) {
-        reading.line.screenshotFolder = parser.value(screenshotName);
+        reading.line.screenshotFolder = shown(parser.value(screenshotName));
         if (wait)
             reading.line.screenshotWaitMs = *wait;
     }
     const QStringList rest = parser.positionalArguments();
     if (!rest.isEmpty()) {
         if (!program.fileArgument)
-            return fail(QStringLiteral("unexpected argument '%1'").arg(rest.first()));
-        reading.line.file = rest.first();
-        reading.line.files = rest;
+            return fail(QStringLiteral("unexpected argument '%1'").arg(shown(rest.first())));
+        for (const QString& file : rest)
+            reading.line.files.append(bytesOf(file));
     }
     return reading;
 }
 
 CommandLine readCommandLineOrExit(int argc, char** argv, const ProgramInfo& program)
 {
-    QStringList arguments;
+    QByteArrayList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.append(QByteArray(argv[i]));
     CommandLineReading reading = readCommandLine(arguments, program);
     if (!reading.exitStatus)
         return reading.line;

@@ -1,11 +1,11 @@
 #pragma once
 // What both programs read from their command line before any window can open: --help, --version,
-// "--screenshot DIR [MS]" and, for the player, the file to play. Reading it needs no display, and
+// "--screenshot DIR [MS]" and, for the player, the files to play. Reading it needs no display, and
 // opening the application says in one line when no display can be opened.
 
 #include <QApplication>
+#include <QByteArrayList>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -23,19 +23,20 @@ struct ProgramInfo {
 struct CommandLine {
     std::optional<QString> screenshotFolder;
     int screenshotWaitMs = 300;
-    std::optional<QString> file;  // the first of the files
-    QStringList files;
+    // The files named, in order, each as the very bytes of its argument: a name need not be UTF-8.
+    QByteArrayList files;
 };
 
-// The outcome of reading the arguments (the command's name first): either the command line, or the
-// exit status and what to print: 0 with the help or version on stdout, 2 with an error on stderr.
+// The outcome of reading the arguments as the system gave them (the command's name first): either the
+// command line, or the exit status and what to print: 0 with the help or version on stdout, 2 with an
+// error on stderr.
 struct CommandLineReading {
     CommandLine line;
     std::optional<int> exitStatus;
     QString out;
     QString err;
 };
-CommandLineReading readCommandLine(const QStringList& arguments, const ProgramInfo& program);
+CommandLineReading readCommandLine(const QByteArrayList& arguments, const ProgramInfo& program);
 
 // Reads argv; for --help, --version or a mistake, prints what readCommandLine says and exits.
 CommandLine readCommandLineOrExit(int argc, char** argv, const ProgramInfo& program);

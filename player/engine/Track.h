@@ -9,6 +9,7 @@
 
 #include "audio/AudioStream.h"
 #include "player/engine/AudioDecoder.h"
+#include "player/engine/PlayState.h"
 #include "player/engine/SampleRing.h"
 
 #include <SDL.h>
@@ -25,9 +26,6 @@
 #include <vector>
 
 namespace tunebox {
-
-// Whether a track plays; the numbers are those the media component shows.
-enum class PlayState { Stopped = 0, Paused = 1, Playing = 2 };
 
 class Track {
 public:

@@ -6,20 +6,16 @@
 
 int main(int argc, char* argv[])
 {
+    // Read before the application takes its own options out of argv; the files are kept as its bytes.
     const toolkit::CommandLine line = toolkit::readCommandLineOrExit(argc, argv, tunebox::programInfo);
-    // The names as the system gave them, read before the application takes its own options out.
-    QByteArrayList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QByteArray(argv[i]);
-    const QByteArrayList files = tunebox::fileArguments(arguments);
     const auto app = toolkit::openApplication(argc, argv, tunebox::programInfo);
     // Names the installed launcher, so the desktop shows its icon and name for the window.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.Tunebox"));
-    const int status = toolkit::runProgram(*app, line, [&files] {
-        if (files.isEmpty())
+    const int status = toolkit::runProgram(*app, line, [&line] {
+        if (line.files.isEmpty())
             tunebox::startUp();
         else
-            tunebox::startUp(files);
+            tunebox::startUp(line.files);
     });
     audio::AudioDevice::closeAll();
     // A screenshot run returns with the window still open: it goes here, and with it the media

@@ -22,50 +22,70 @@ namespace {
 using toolkit::Forms;
 using tunebox::MediaPlayer;
 using tunebox::Mp3;
+using tunebox::PlayState;
 
 QString fixture(const char* name)
 {
     return QString::fromStdString((std::filesystem::path(__FILE__).parent_path() / "fixtures" / name).string());
 }
 
-TEST(FileArgument, IsTheFirstArgumentOutsideTheScreenshotOption)
-{
-    const struct {
-        QStringList arguments;
-        std::optional<QString> file;
-    } cases[] = {
-        {{"tunebox"}, std::nullopt},
-        {{"tunebox", "a.mp3"}, "a.mp3"},
-        {{"tunebox", "a.mp3", "b.mp3"}, "a.mp3"},
-        {{"tunebox", "--screenshot", "shots"}, std::nullopt},
-        {{"tunebox", "--screenshot", "shots", "500"}, std::nullopt},
-        {{"tunebox", "--screenshot", "shots", "500", "a.mp3"}, "a.mp3"},
-        {{"tunebox", "--screenshot", "shots", "a.mp3"}, "a.mp3"},
-        {{"tunebox", "a.mp3", "--screenshot", "shots", "500"}, "a.mp3"},
-        {{"tunebox", "--screenshot"}, std::nullopt},
-    };
-    for (const auto& [arguments, file] : cases)
-        EXPECT_EQ(tunebox::fileArgument(arguments), file) << arguments.join(' ').toStdString();
-}
-
-TEST(FileArguments, AreEveryFileInOrderAsTheSystemGaveThem)
+// The player's command line is read once, and each file argument kept as the bytes it was given.
+TEST(CommandLine, TheFilesAreEveryArgumentOutsideTheScreenshotOptionAsTheSystemGaveThem)
 {
     const QByteArray latin1("caf\xE9.mp3");
     const struct {
         QByteArrayList arguments;
         QByteArrayList files;
+        std::optional<QString> screenshotFolder;
     } cases[] = {
-        {{"tunebox"}, {}},
-        {{"tunebox", "a.mp3", "b.flac", "c.ogg"}, {"a.mp3", "b.flac", "c.ogg"}},
-        {{"tunebox", "x\xFF\xFE.mp3", "b.mp3"}, {"x\xFF\xFE.mp3", "b.mp3"}},
+        {{"tunebox"}, {}, std::nullopt},
+        {{"tunebox", "a.mp3"}, {"a.mp3"}, std::nullopt},
+        {{"tunebox", "a.mp3", "b.flac", "c.ogg"}, {"a.mp3", "b.flac", "c.ogg"}, std::nullopt},
+        {{"tunebox", "x\xFF\xFE.mp3", "b.mp3"}, {"x\xFF\xFE.mp3", "b.mp3"}, std::nullopt},
         // Two names that read alike as text stay apart.
-        {{"tunebox", "\xFF.mp3", "\xFE.mp3"}, {"\xFF.mp3", "\xFE.mp3"}},
-        {{"tunebox", "--screenshot", "shots", "500", latin1}, {latin1}},
-        {{"tunebox", latin1, "--screenshot", "shots", "b.mp3"}, {latin1, "b.mp3"}},
-        {{"tunebox", "--screenshot"}, {}},
+        {{"tunebox", "\xFF.mp3", "\xFE.mp3"}, {"\xFF.mp3", "\xFE.mp3"}, std::nullopt},
+        {{"tunebox", "--screenshot", "shots"}, {}, "shots"},
+        {{"tunebox", "--screenshot", "shots", "500"}, {}, "shots"},
+        {{"tunebox", "--screenshot", "shots", "500", latin1}, {latin1}, "shots"},
+        {{"tunebox", "--screenshot", "shots", "a.mp3"}, {"a.mp3"}, "shots"},
+        {{"tunebox", latin1, "--screenshot", "shots", "b.mp3"}, {latin1, "b.mp3"}, "shots"},
+        {{"tunebox", "a.mp3", "--screenshot=shots", "500"}, {"a.mp3"}, "shots"},
+        // A folder and a file that read alike as text: the file is the second.
+        {{"tunebox", "--screenshot", "\xFF", "\xFE"}, {"\xFE"}, QStringLiteral("\uFFFD")},
+        {{"tunebox", "--screenshot", "caf\xC3\xA9"}, {}, QStringLiteral("caf\u00E9")},
+        {{"tunebox", "--", "--screenshot"}, {"--screenshot"}, std::nullopt},
     };
-    for (const auto& [arguments, files] : cases)
-        EXPECT_EQ(tunebox::fileArguments(arguments), files) << arguments.join(' ').toHex().toStdString();
+    for (const auto& [arguments, files, screenshotFolder] : cases) {
+        SCOPED_TRACE(arguments.join(' ').toHex().toStdString());
+        const toolkit::CommandLineReading reading = toolkit::readCommandLine(arguments, tunebox::programInfo);
+        ASSERT_FALSE(reading.exitStatus) << reading.err.toStdString();
+        EXPECT_EQ(reading.line.files, files);
+        EXPECT_EQ(reading.line.screenshotFolder, screenshotFolder);
+    }
+}
+
+// A mistake quotes the argument as the user typed it, whatever its bytes.
+TEST(CommandLine, AMistakeQuotesTheArgumentAsText)
+{
+    const struct {
+        QByteArrayList arguments;
+        QString quoted;
+    } cases[] = {
+        {{"tunebox", "--screenshot"}, QStringLiteral("--screenshot'")},
+        {{"tunebox", "--caf\xC3\xA9"}, QStringLiteral("'caf\u00E9'")},
+        {{"tunebox", "--\xFF"}, QStringLiteral("'\uFFFD'")},
+    };
+    for (const auto& [arguments, quoted] : cases) {
+        const toolkit::CommandLineReading reading = toolkit::readCommandLine(arguments, tunebox::programInfo);
+        EXPECT_EQ(reading.exitStatus, 2);
+        EXPECT_TRUE(reading.err.contains(quoted)) << reading.err.toStdString();
+        EXPECT_TRUE(reading.line.files.isEmpty());
+    }
+}
+
+bool startUpWith(const QString& location)
+{
+    return tunebox::startUp(QByteArrayList{QFile::encodeName(location)});
 }
 
 class StartWithFile : public FormsFixture {
@@ -77,10 +97,10 @@ TEST_F(StartWithFile, PlaysTheFileFromItsFullPath)
 {
     // A path relative to the current folder reaches the component as a full one, as from the dialog.
     const QString relative = QDir::current().relativeFilePath(fixture("sweep.mp3"));
-    ASSERT_TRUE(tunebox::startUp(relative));
+    ASSERT_TRUE(startUpWith(relative));
     ASSERT_TRUE(Forms::find<Mp3>());
     EXPECT_EQ(am1().fileName(), QFileInfo(fixture("sweep.mp3")).absoluteFilePath());
-    EXPECT_EQ(am1().playState(), 2);
+    EXPECT_EQ(am1().playState(), PlayState::Playing);
 }
 
 TEST_F(StartWithFile, AFileUriOnThisMachinePlaysItsFile)
@@ -88,9 +108,9 @@ TEST_F(StartWithFile, AFileUriOnThisMachinePlaysItsFile)
     const QString file = QFileInfo(fixture("sweep.mp3")).absoluteFilePath();
     for (const QString& uri : {QUrl::fromLocalFile(file).toString(), QStringLiteral("file://localhost") + file}) {
         SCOPED_TRACE(uri.toStdString());
-        ASSERT_TRUE(tunebox::startUp(uri));
+        ASSERT_TRUE(startUpWith(uri));
         EXPECT_EQ(am1().fileName(), file);
-        EXPECT_EQ(am1().playState(), 2);
+        EXPECT_EQ(am1().playState(), PlayState::Playing);
         Forms::unload(Forms::find<Mp3>());
         settle();
     }
@@ -119,13 +139,13 @@ TEST_F(StartWithFile, AFileThatCannotPlayLeavesTheWindowEmptyAndSaysWhy)
     };
     for (const auto& [path, why] : cases) {
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(tunebox::startUp(path));
+        EXPECT_FALSE(startUpWith(path));
         const std::string said = testing::internal::GetCapturedStderr();
         Mp3* window = Forms::find<Mp3>();
         ASSERT_TRUE(window);
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(am1().fileName(), QString());
-        EXPECT_EQ(am1().playState(), 0);
+        EXPECT_EQ(am1().playState(), PlayState::Stopped);
         EXPECT_NE(said.find(path.left(300).toStdString()), std::string::npos) << said;
         // One line, however long the name.
         const std::size_t line = said.find("tunebox: cannot play");
@@ -159,12 +179,12 @@ protected:
 TEST_F(StartWithFileNamedInBytes, PlaysFromTheCommandLineAndAsAUriShownWithReplacementCharacters)
 {
     const QByteArray locations[] = {path, "file://" + path.toPercentEncoding("/"),
-                                    "file://localhost" + path.toPercentEncoding("/")};
+                                    "file://localhost" + path.toPercentEncoding("/"), "file://" + path};
     for (const QByteArray& location : locations) {
         SCOPED_TRACE(location.toStdString());
         ASSERT_TRUE(tunebox::startUp(QByteArrayList{location}));
         EXPECT_EQ(am1().filePath(), path);
-        EXPECT_EQ(am1().playState(), 2);
+        EXPECT_EQ(am1().playState(), PlayState::Playing);
         EXPECT_TRUE(am1().fileName().endsWith(QStringLiteral("/x\uFFFD\uFFFD.mp3"))) << am1().fileName().toStdString();
         EXPECT_EQ(am1().property("FileName").toString(), am1().fileName());
         EXPECT_EQ(am1().fileUri(), QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/")));

@@ -2,6 +2,7 @@
 // volume and balance do to the samples that reach the device (read back through SDL's disk driver).
 #include "player/MediaPlayer.h"
 #include "testing/audio/AudioDeviceProbe.h"
+#include "testing/player/PlayerProbe.h"
 #include "tests/player/MediaTestFiles.h"
 
 #include <QByteArray>
@@ -31,6 +32,7 @@
 namespace {
 
 using tunebox::MediaPlayer;
+using tunebox::PlayState;
 
 class MediaPlayerTest : public ::testing::Test {
 protected:
@@ -103,7 +105,7 @@ TEST_F(MediaPlayerTest, LoadsWavAndMp3WithTheirDurationsStoppedAtTheStart)
         EXPECT_EQ(player.fileName(), c.file);
         EXPECT_NEAR(player.duration().value_or(-1), c.duration, c.tolerance);
         EXPECT_EQ(player.currentPosition(), 0.0);
-        EXPECT_EQ(player.playState(), 0);
+        EXPECT_EQ(player.playState(), PlayState::Stopped);
         // The next file replaces a playing one, stopped at its start.
         ASSERT_TRUE(player.play());
         ASSERT_TRUE(player.setCurrentPosition(0.5));
@@ -116,28 +118,28 @@ TEST_F(MediaPlayerTest, PlayPauseAndStopFollowEachOther)
     ASSERT_TRUE(player.setFileName(stereoWav));
 
     ASSERT_TRUE(player.play());
-    EXPECT_EQ(player.playState(), 2);
+    EXPECT_EQ(player.playState(), PlayState::Playing);
     ASSERT_TRUE(waitFor([&] { return player.currentPosition() > 0.05; }));
 
     ASSERT_TRUE(player.pause());
-    EXPECT_EQ(player.playState(), 1);
+    EXPECT_EQ(player.playState(), PlayState::Paused);
     const double pausedAt = player.currentPosition().value();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(player.currentPosition(), pausedAt);
 
     ASSERT_TRUE(player.play());
-    EXPECT_EQ(player.playState(), 2);
+    EXPECT_EQ(player.playState(), PlayState::Playing);
     ASSERT_TRUE(waitFor([&] { return player.currentPosition() > pausedAt + 0.05; }));
 
     ASSERT_TRUE(player.stop());
-    EXPECT_EQ(player.playState(), 0);
+    EXPECT_EQ(player.playState(), PlayState::Stopped);
     EXPECT_EQ(player.currentPosition(), 0.0);
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(player.currentPosition(), 0.0);
 
     // Pausing a stopped file keeps it stopped.
     ASSERT_TRUE(player.pause());
-    EXPECT_EQ(player.playState(), 0);
+    EXPECT_EQ(player.playState(), PlayState::Stopped);
 }
 
 TEST_F(MediaPlayerTest, EveryCallFailsWithoutAFile)
@@ -151,7 +153,7 @@ TEST_F(MediaPlayerTest, EveryCallFailsWithoutAFile)
     EXPECT_FALSE(player.currentPosition());
     EXPECT_FALSE(player.duration());
     EXPECT_FALSE(player.repeatTestValue());
-    EXPECT_EQ(player.playState(), 0);
+    EXPECT_EQ(player.playState(), PlayState::Stopped);
     EXPECT_EQ(player.fileName(), "");
     EXPECT_EQ(player.property("CurrentPosition").toDouble(), 0.0);
 }
@@ -177,13 +179,13 @@ TEST_P(SeekTest, PositionIsExactToTheMillisecondInEveryState)
         ASSERT_TRUE(player.stop());
         ASSERT_TRUE(player.setCurrentPosition(target));
         EXPECT_NEAR(player.currentPosition().value(), target, 0.0005);
-        EXPECT_EQ(player.playState(), 0);
+        EXPECT_EQ(player.playState(), PlayState::Stopped);
 
         ASSERT_TRUE(player.play());
         ASSERT_TRUE(player.pause());
         ASSERT_TRUE(player.setCurrentPosition(target));
         EXPECT_NEAR(player.currentPosition().value(), target, 0.0005);
-        EXPECT_EQ(player.playState(), 1);
+        EXPECT_EQ(player.playState(), PlayState::Paused);
 
         // Playing goes on from the new position.
         ASSERT_TRUE(player.play());
@@ -202,18 +204,21 @@ TEST_P(SeekTest, PositionsOutsideTheFileAreClamped)
     struct Case {
         double written;
         double expected;
-        int state;  // past the end the file rests there as if it had played out
+        PlayState state;  // past the end the file rests there as if it had played out
     };
     const Case cases[] = {
-        {-2.0, 0.0, 2},       {-std::numeric_limits<double>::infinity(), 0.0, 2},     {duration + 5.0, duration, 0},
-        {1e300, duration, 0}, {std::numeric_limits<double>::infinity(), duration, 0},
+        {-2.0, 0.0, PlayState::Playing},
+        {-std::numeric_limits<double>::infinity(), 0.0, PlayState::Playing},
+        {duration + 5.0, duration, PlayState::Stopped},
+        {1e300, duration, PlayState::Stopped},
+        {std::numeric_limits<double>::infinity(), duration, PlayState::Stopped},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
         ASSERT_TRUE(player.setCurrentPosition(1.0 / 3.0));
         ASSERT_TRUE(player.play());
         EXPECT_TRUE(player.setCurrentPosition(c.written));
-        if (c.state == 0)
+        if (c.state == PlayState::Stopped)
             EXPECT_EQ(player.currentPosition(), c.expected);
         else
             EXPECT_LT(player.currentPosition().value(), c.expected + 0.2);
@@ -303,7 +308,7 @@ TEST_F(MediaPlayerTest, FilesThatCannotBeOpenedLeaveTheLoadedFilePlaying)
         EXPECT_EQ(player.fileName(), stereoWav);
         EXPECT_EQ(player.duration(), 3.0);
         EXPECT_EQ(player.currentPosition(), pausedAt);
-        EXPECT_EQ(player.playState(), 1);
+        EXPECT_EQ(player.playState(), PlayState::Paused);
     }
     ASSERT_TRUE(player.play());
     EXPECT_TRUE(waitFor([&] { return player.currentPosition() > pausedAt + 0.05; }));
@@ -330,34 +335,34 @@ TEST_F(MediaPlayerTest, RunRestartsTheFileOnlyOnceItHasPlayedToItsEnd)
 
     // Stopped at the start, playing, paused, stopped by the user: Run changes nothing.
     EXPECT_TRUE(player.run());
-    EXPECT_EQ(player.playState(), 0);
+    EXPECT_EQ(player.playState(), PlayState::Stopped);
     ASSERT_TRUE(player.play());
     ASSERT_TRUE(player.setCurrentPosition(1.0));
     EXPECT_TRUE(player.run());
-    EXPECT_EQ(player.playState(), 2);
+    EXPECT_EQ(player.playState(), PlayState::Playing);
     EXPECT_GE(player.currentPosition().value(), 1.0);
     ASSERT_TRUE(player.pause());
     EXPECT_TRUE(player.run());
-    EXPECT_EQ(player.playState(), 1);
+    EXPECT_EQ(player.playState(), PlayState::Paused);
     ASSERT_TRUE(player.stop());
     EXPECT_TRUE(player.run());
-    EXPECT_EQ(player.playState(), 0);
+    EXPECT_EQ(player.playState(), PlayState::Stopped);
     EXPECT_EQ(player.currentPosition(), 0.0);
 
     // Played to the end: the repeat test sees the position equal to the duration, and Run plays again.
     ASSERT_TRUE(player.setCurrentPosition(duration - 0.1));
     ASSERT_TRUE(player.play());
-    ASSERT_TRUE(waitFor([&] { return player.playState() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return player.playState() == PlayState::Stopped; }));
     EXPECT_EQ(player.currentPosition(), duration);
     EXPECT_EQ(player.repeatTestValue(), player.duration());
     EXPECT_TRUE(player.run());
-    EXPECT_EQ(player.playState(), 2);
+    EXPECT_EQ(player.playState(), PlayState::Playing);
     EXPECT_LT(player.currentPosition().value(), 0.5);
 
     // Written past the end counts as played out too.
     ASSERT_TRUE(player.setCurrentPosition(duration + 5));
     EXPECT_TRUE(player.run());
-    EXPECT_EQ(player.playState(), 2);
+    EXPECT_EQ(player.playState(), PlayState::Playing);
     EXPECT_LT(player.currentPosition().value(), 0.5);
 
     // Play on a file that has played out starts it from the beginning as well.
@@ -393,33 +398,33 @@ TEST_F(MediaPlayerTest, TheDeviceRestsWhileNothingPlaysAndPlayOpensItAgain)
 {
     using State = audio::AudioDevice::State;
     MediaPlayer player;
-    audio::AudioDeviceProbe(player.device()).setLinger(std::chrono::milliseconds(50));
+    audio::AudioDeviceProbe(tunebox::PlayerProbe::device(player)).setLinger(std::chrono::milliseconds(50));
     ASSERT_TRUE(player.setFileName(stereoWav));
-    EXPECT_EQ(player.device().state(), State::Closed) << "loading a file opens nothing";
+    EXPECT_EQ(tunebox::PlayerProbe::device(player).state(), State::Closed) << "loading a file opens nothing";
     ASSERT_TRUE(player.play());
-    ASSERT_TRUE(audio::AudioDeviceProbe(player.device()).settle(std::chrono::seconds(5)));
-    EXPECT_EQ(player.device().state(), State::Running);
+    ASSERT_TRUE(audio::AudioDeviceProbe(tunebox::PlayerProbe::device(player)).settle(std::chrono::seconds(5)));
+    EXPECT_EQ(tunebox::PlayerProbe::device(player).state(), State::Running);
     ASSERT_TRUE(waitFor([&] { return player.currentPosition() > 0.05; }));
 
     // Paused, the device pauses and then closes; the file and its position stay.
     ASSERT_TRUE(player.pause());
-    EXPECT_TRUE(waitFor([&] { return player.device().state() == State::Closed; }));
+    EXPECT_TRUE(waitFor([&] { return tunebox::PlayerProbe::device(player).state() == State::Closed; }));
     const auto pausedAt = player.currentPosition();
     EXPECT_EQ(player.fileName(), stereoWav);
     ASSERT_TRUE(player.play());
     EXPECT_TRUE(waitFor([&] { return player.currentPosition() > *pausedAt + 0.05; }));
-    EXPECT_EQ(audio::AudioDeviceProbe(player.device()).opens(), 2u);
+    EXPECT_EQ(audio::AudioDeviceProbe(tunebox::PlayerProbe::device(player)).opens(), 2u);
 
     // Closed under it, the device opens again at the next play.
-    player.device().close();
+    tunebox::PlayerProbe::device(player).close();
     EXPECT_EQ(player.fileName(), stereoWav);
     ASSERT_TRUE(player.play());
     EXPECT_TRUE(waitFor([&] { return player.currentPosition() > *pausedAt + 0.2; }));
 
     // Played out, the device rests too.
     ASSERT_TRUE(player.setCurrentPosition(2.9));
-    EXPECT_TRUE(waitFor([&] { return player.playState() == 0; }));
-    EXPECT_TRUE(waitFor([&] { return player.device().state() == State::Closed; }));
+    EXPECT_TRUE(waitFor([&] { return player.playState() == PlayState::Stopped; }));
+    EXPECT_TRUE(waitFor([&] { return tunebox::PlayerProbe::device(player).state() == State::Closed; }));
 }
 
 // ---- What reaches the device -----------------------------------------------------------------------
@@ -441,7 +446,9 @@ protected:
                 setUp(player);
             player.setCurrentPosition(from);
             player.play();
-            EXPECT_TRUE(waitFor([&] { return player.currentPosition() >= from + seconds || player.playState() == 0; }));
+            EXPECT_TRUE(waitFor([&] {
+                return player.currentPosition() >= from + seconds || player.playState() == PlayState::Stopped;
+            }));
             player.pause();
         });
     }

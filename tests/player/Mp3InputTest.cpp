@@ -29,6 +29,7 @@ namespace {
 using toolkit::Forms;
 using tunebox::MediaPlayer;
 using tunebox::Mp3;
+using tunebox::PlayState;
 
 QString fixture(const char* name)
 {
@@ -148,14 +149,30 @@ TEST_F(Mp3InputTest, EachKeyDoesWhatItsButtonDoes)
 
 TEST_F(Mp3InputTest, SpacePausesWhatPlaysAndPlaysWhatIsPaused)
 {
-    ASSERT_TRUE(window->openAndPlay(fixture("sweep.mp3")));
+    ASSERT_TRUE(window->openAndPlay(QFile::encodeName(fixture("sweep.mp3"))));
     QTest::keyClick(window, Qt::Key_Space);
-    EXPECT_EQ(am1().playState(), 1);
+    EXPECT_EQ(am1().playState(), PlayState::Paused);
     // The pause button's own effect: the repeat tick stops until play.
     EXPECT_FALSE(the<toolkit::FormTimer>("Timer2").isEnabled());
     QTest::keyClick(window, Qt::Key_Space);
-    EXPECT_EQ(am1().playState(), 2);
+    EXPECT_EQ(am1().playState(), PlayState::Playing);
     EXPECT_TRUE(the<toolkit::FormTimer>("Timer2").isEnabled());
+}
+
+// The window asks the play state of the media it talks to, not of am1 behind it.
+TEST_F(Mp3InputTest, SpaceAsksTheMediasOwnPlayState)
+{
+    window->useMedia(&recorder);
+    const struct {
+        PlayState state;
+        const char* sent;
+    } cases[] = {{PlayState::Playing, "pause"}, {PlayState::Paused, "play"}, {PlayState::Stopped, "play"}};
+    for (const auto& [state, sent] : cases) {
+        recorder.state = state;
+        recorder.calls.clear();
+        QTest::keyClick(window, Qt::Key_Space);
+        EXPECT_EQ(recorder.calls, QStringList{sent}) << int(state);
+    }
 }
 
 TEST_F(Mp3InputTest, AssistiveTechnologyFindsEveryControlNamedAndPressesButtonsAsClicks)
@@ -282,7 +299,7 @@ TEST_F(Mp3InputTest, ADroppedMusicFilePlaysAndAnythingElseIsRefused)
         const std::string what = data.hasUrls() ? dropped.first().toString().toStdString() : "text";
         EXPECT_EQ(drop(data), !plays.isEmpty()) << what;
         EXPECT_EQ(am1().fileName(), plays) << what;
-        EXPECT_EQ(am1().playState(), plays.isEmpty() ? 0 : 2) << what;
+        EXPECT_EQ(am1().playState(), plays.isEmpty() ? PlayState::Stopped : PlayState::Playing) << what;
     }
 }
 
@@ -312,7 +329,7 @@ TEST_F(Mp3InputTest, EveryButtonAndBarSaysWhatItDoesAndTheProgressBarHowFar)
         EXPECT_EQ(widget->toolTip(), says) << name;
     }
 
-    ASSERT_TRUE(window->openAndPlay(fixture("sweep.mp3")));
+    ASSERT_TRUE(window->openAndPlay(QFile::encodeName(fixture("sweep.mp3"))));
     window->Picture4_Click();
     window->seekTo(2.0);
     the<toolkit::FormTimer>("Timer1").fire();
@@ -344,7 +361,7 @@ TEST_F(Mp3InputTest, ALongTitleIsCutInTheTooltipAndCostsTheWindowNothing)
         const QString made = mp3Titled(folder, what, title);
         QElapsedTimer clock;
         clock.start();
-        ASSERT_TRUE(window->openAndPlay(made));
+        ASSERT_TRUE(window->openAndPlay(QFile::encodeName(made)));
         qint64 longestMs = clock.elapsed();
         window->Picture4_Click();
         timer.fire();

@@ -5,7 +5,9 @@
 #include "player/MediaPlayer.h"
 #include "player/Mp3.h"
 #include "player/app.h"
+#include "testing/player/PlayerProbe.h"
 #include "tests/player/MediaTestFiles.h"
+#include "tests/player/RecordingMedia.h"
 #include "tests/player/SoundFiles.h"
 #include "toolkit/Timer.h"
 
@@ -24,6 +26,7 @@ namespace {
 using toolkit::Forms;
 using tunebox::MediaPlayer;
 using tunebox::Mp3;
+using tunebox::PlayState;
 
 class Mp3QueueTest : public FormsFixture {
 protected:
@@ -57,6 +60,8 @@ protected:
     }
 
     QTemporaryDir dir;
+    // Outlives the window, which may be talking to it.
+    RecordingMedia recorder;
 };
 
 TEST_F(Mp3QueueTest, TheCommandLinesFilesPlayInTheirOrderAndAFileThatCannotBeOpenedIsSkipped)
@@ -67,8 +72,8 @@ TEST_F(Mp3QueueTest, TheCommandLinesFilesPlayInTheirOrderAndAFileThatCannotBeOpe
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find(file("missing.mp3").toStdString() + ": no such file"), std::string::npos) << said;
     EXPECT_EQ(am1().fileName(), file("a.wav"));
-    EXPECT_EQ(am1().playState(), 2);
-    EXPECT_EQ(window().queuePlace(), "1 of 5");
+    EXPECT_EQ(am1().playState(), PlayState::Playing);
+    EXPECT_EQ(tunebox::PlayerProbe::queuePlace(window()), "1 of 5");
     EXPECT_FALSE(window().canGoPrevious());
     EXPECT_TRUE(window().canGoNext());
 
@@ -78,19 +83,41 @@ TEST_F(Mp3QueueTest, TheCommandLinesFilesPlayInTheirOrderAndAFileThatCannotBeOpe
     const std::string skipped = testing::internal::GetCapturedStderr();
     EXPECT_NE(skipped.find(file("notes.txt").toStdString() + ": not a WAV or MP3 file"), std::string::npos) << skipped;
     EXPECT_EQ(am1().fileName(), file("b.flac"));
-    EXPECT_EQ(am1().playState(), 2);
-    EXPECT_EQ(window().queuePlace(), "2 of 4");
+    EXPECT_EQ(am1().playState(), PlayState::Playing);
+    EXPECT_EQ(tunebox::PlayerProbe::queuePlace(window()), "2 of 4");
 
     for (const char* next : {"c.ogg", "d.opus"}) {
         ASSERT_TRUE(playToEnd());
         EXPECT_EQ(am1().fileName(), file(next));
-        EXPECT_EQ(am1().playState(), 2);
+        EXPECT_EQ(am1().playState(), PlayState::Playing);
     }
     EXPECT_FALSE(window().canGoNext());
     // The last one plays out and rests at its end, as a single file does.
     ASSERT_TRUE(playToEnd());
     EXPECT_EQ(am1().fileName(), file("d.opus"));
-    EXPECT_EQ(am1().playState(), 0);
+    EXPECT_EQ(am1().playState(), PlayState::Stopped);
+}
+
+// The queue hears the news of the media the window talks to and gives its reasons, not am1's.
+TEST_F(Mp3QueueTest, TheQueueFollowsTheMediaTheWindowTalksTo)
+{
+    tunebox::startUp();
+    window().useMedia(&recorder);
+    ASSERT_TRUE(window().playQueue({bytes("a.wav"), bytes("b.flac")}));
+    EXPECT_EQ(recorder.calls, (QStringList{"file " + file("a.wav"), "play"}));
+    EXPECT_EQ(tunebox::PlayerProbe::queuePlace(window()), "1 of 2");
+
+    recorder.calls.clear();
+    emit recorder.playedOut();
+    EXPECT_EQ(recorder.calls, (QStringList{"file " + file("b.flac"), "play"}));
+    EXPECT_EQ(tunebox::PlayerProbe::queuePlace(window()), "2 of 2");
+
+    recorder.fails = true;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(window().playQueue({bytes("c.ogg")}));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(file("c.ogg").toStdString() + ": the stand-in fails"), std::string::npos) << said;
+    EXPECT_EQ(am1().fileName(), "") << "am1 was never asked";
 }
 
 TEST_F(Mp3QueueTest, WithRepeatOnTheFileThatEndedStartsAgain)
@@ -104,9 +131,9 @@ TEST_F(Mp3QueueTest, WithRepeatOnTheFileThatEndedStartsAgain)
     // The repeat tick (stepped by hand here) runs it again.
     window().ctl<toolkit::FormTimer>(QStringLiteral("Timer2")).fire();
     EXPECT_EQ(am1().fileName(), file("a.wav"));
-    EXPECT_EQ(am1().playState(), 2);
+    EXPECT_EQ(am1().playState(), PlayState::Playing);
     EXPECT_LT(am1().currentPosition().value(), 0.5);
-    EXPECT_EQ(window().queuePlace(), "1 of 2");
+    EXPECT_EQ(tunebox::PlayerProbe::queuePlace(window()), "1 of 2");
 }
 
 TEST_F(Mp3QueueTest, NextAndPreviousMoveThroughTheQueueKeepingTheStateAndSkipWhatCannotOpen)
@@ -115,12 +142,12 @@ TEST_F(Mp3QueueTest, NextAndPreviousMoveThroughTheQueueKeepingTheStateAndSkipWha
     QSignalSpy changes(&window(), &Mp3::queueChanged);
     ASSERT_TRUE(window().goNext());
     EXPECT_EQ(am1().fileName(), file("b.flac"));
-    EXPECT_EQ(am1().playState(), 2);
+    EXPECT_EQ(am1().playState(), PlayState::Playing);
     EXPECT_FALSE(changes.isEmpty());
     window().Picture5_Click();
     ASSERT_TRUE(window().goPrevious());
     EXPECT_EQ(am1().fileName(), file("a.wav"));
-    EXPECT_EQ(am1().playState(), 0) << "stopped stays stopped";
+    EXPECT_EQ(am1().playState(), PlayState::Stopped) << "stopped stays stopped";
     EXPECT_FALSE(window().goPrevious());
 
     // b went away meanwhile: Next goes on to c, and b is out of the queue.
@@ -131,7 +158,7 @@ TEST_F(Mp3QueueTest, NextAndPreviousMoveThroughTheQueueKeepingTheStateAndSkipWha
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find(file("b.flac").toStdString() + ": no such file"), std::string::npos) << said;
     EXPECT_EQ(am1().fileName(), file("c.ogg"));
-    EXPECT_EQ(window().queuePlace(), "2 of 2");
+    EXPECT_EQ(tunebox::PlayerProbe::queuePlace(window()), "2 of 2");
     why.clear();
     EXPECT_FALSE(window().goNext(&why));
     EXPECT_TRUE(why.isEmpty()) << "nothing was refused: there is no next";
@@ -163,7 +190,7 @@ TEST_F(Mp3QueueTest, TheOpenDialogReplacesTheQueueWithTheOneFileChosen)
     chooser.stop();
     EXPECT_TRUE(shown) << "the Open dialog was never shown";
     EXPECT_EQ(am1().fileName(), file("a.wav"));
-    EXPECT_EQ(window().queuePlace(), "");
+    EXPECT_EQ(tunebox::PlayerProbe::queuePlace(window()), "");
     EXPECT_FALSE(window().canGoNext());
     EXPECT_FALSE(window().canGoPrevious());
     // It plays out and nothing follows.
@@ -186,8 +213,8 @@ TEST_F(Mp3QueueTest, TheMusicFilesOfOneDropMakeTheQueueInTheirOrder)
     QCoreApplication::sendEvent(&window(), &dropped);
     EXPECT_TRUE(dropped.isAccepted());
     EXPECT_EQ(am1().fileName(), file("c.ogg"));
-    EXPECT_EQ(am1().playState(), 2);
-    EXPECT_EQ(window().queuePlace(), "1 of 3");
+    EXPECT_EQ(am1().playState(), PlayState::Playing);
+    EXPECT_EQ(tunebox::PlayerProbe::queuePlace(window()), "1 of 3");
     ASSERT_TRUE(playToEnd());
     EXPECT_EQ(am1().fileName(), file("a.wav"));
 }

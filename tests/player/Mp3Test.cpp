@@ -6,6 +6,7 @@
 #include "player/MediaPlayer.h"
 #include "player/SkinRegion.h"
 #include "player/app.h"
+#include "testing/player/PlayerProbe.h"
 #include "tests/player/RecordingMedia.h"
 #include "toolkit/Look.h"
 
@@ -24,6 +25,7 @@ namespace {
 using namespace toolkit;
 using tunebox::MediaPlayer;
 using tunebox::Mp3;
+using tunebox::PlayState;
 
 // A WAV file of a quiet tone, 22.05 kHz mono.
 QByteArray wavBytes(double seconds)
@@ -380,7 +382,7 @@ TEST_F(Mp3Test, OpenLoadsTheChosenFileWithoutPlayingIt)
 
     openWith(first);
     EXPECT_EQ(am1().fileName(), first);
-    EXPECT_EQ(am1().playState(), 0);
+    EXPECT_EQ(am1().playState(), PlayState::Stopped);
     openWith(second);
     EXPECT_EQ(am1().fileName(), second);
     EXPECT_EQ(am1().duration(), 2.0);
@@ -410,9 +412,9 @@ TEST_F(Mp3Test, FilesThatCannotBePlayedLeaveThePlayerWithItsFile)
         EXPECT_EQ(am1().fileName(), good) << path.toStdString();
     }
     click("Picture3");
-    EXPECT_EQ(am1().playState(), 2);
+    EXPECT_EQ(am1().playState(), PlayState::Playing);
     click("Picture4");
-    EXPECT_EQ(am1().playState(), 1);
+    EXPECT_EQ(am1().playState(), PlayState::Paused);
 }
 
 TEST_F(Mp3Test, RepeatPlaysAFileAgainOnceItHasPlayedOut)
@@ -421,16 +423,16 @@ TEST_F(Mp3Test, RepeatPlaysAFileAgainOnceItHasPlayedOut)
     click("Picture9");
     auto& Timer2 = the<FormTimer>("Timer2");
     Timer2.fire();
-    EXPECT_EQ(am1().playState(), 0) << "a stopped file at its start is not played out";
+    EXPECT_EQ(am1().playState(), PlayState::Stopped) << "a stopped file at its start is not played out";
     ASSERT_TRUE(am1().setCurrentPosition(0.25));
     click("Picture3");
     QElapsedTimer clock;
     clock.start();
-    while (am1().playState() != 0 && clock.elapsed() < 3000)
+    while (am1().playState() != PlayState::Stopped && clock.elapsed() < 3000)
         QTest::qWait(5);
-    ASSERT_EQ(am1().playState(), 0);
+    ASSERT_EQ(am1().playState(), PlayState::Stopped);
     Timer2.fire();
-    EXPECT_EQ(am1().playState(), 2);
+    EXPECT_EQ(am1().playState(), PlayState::Playing);
 }
 
 TEST_F(Mp3Test, DraggingTheBackgroundWithAnyButtonMovesTheWindow)
@@ -441,7 +443,7 @@ TEST_F(Mp3Test, DraggingTheBackgroundWithAnyButtonMovesTheWindow)
         const QPoint before = form->pos();
         drag(form, background, {30, -20}, button);
         EXPECT_EQ(form->pos(), before + QPoint(30, -20)) << button;
-        EXPECT_FALSE(form->isDragging());
+        EXPECT_FALSE(tunebox::PlayerProbe::isDragging(*form));
     }
     // The drawn title bar is background too.
     const QPoint before = form->pos();
@@ -457,7 +459,7 @@ TEST_F(Mp3Test, PressingAControlDoesNotDragTheWindow)
         QWidget& target = the<QWidget>(name);
         drag(&target, target.rect().center(), {40, 25}, Qt::LeftButton);
         EXPECT_EQ(form->pos(), before) << name;
-        EXPECT_FALSE(form->isDragging()) << name;
+        EXPECT_FALSE(tunebox::PlayerProbe::isDragging(*form)) << name;
     }
 }
 

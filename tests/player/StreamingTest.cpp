@@ -3,6 +3,7 @@
 // mpg123 program decode and against what reached the device; WAVs of every sample format and streamed
 // WAVs, heard at their level; and WAVs that must be refused at once, leaving the loaded file as it was.
 #include "player/MediaPlayer.h"
+#include "testing/player/PlayerProbe.h"
 #include "tests/player/MediaTestFiles.h"
 
 #include <QElapsedTimer>
@@ -22,6 +23,7 @@
 namespace {
 
 using tunebox::MediaPlayer;
+using tunebox::PlayState;
 
 struct Decoded {
     std::int64_t frames = 0;       // device frames, each stream converted from its own rate
@@ -209,7 +211,7 @@ TEST_P(MpegStreamTest, PlaysEveryFrameAndKnowsItsLengthToTheFrame)
         qint64 longestCallMs = 0;
         ASSERT_TRUE(waitFor([&] {
             call.restart();
-            const bool exact = player.durationIsExact();
+            const bool exact = tunebox::PlayerProbe::durationIsExact(player);
             player.duration();
             longestCallMs = std::max(longestCallMs, call.elapsed());
             return exact;
@@ -217,7 +219,7 @@ TEST_P(MpegStreamTest, PlaysEveryFrameAndKnowsItsLengthToTheFrame)
         EXPECT_LT(longestCallMs, callBoundMs);
         EXPECT_EQ(frames(player.duration()), expected);
         ASSERT_TRUE(player.play());
-        ASSERT_TRUE(waitFor([&] { return player.playState() == 0; }, 20000));
+        ASSERT_TRUE(waitFor([&] { return player.playState() == PlayState::Stopped; }, 20000));
         duration = player.duration();
         endPosition = player.currentPosition();
     });
@@ -312,10 +314,10 @@ TEST_P(WavKindTest, PlaysAtItsLevelToTheEndOfItsSound)
         call.start();
         ASSERT_TRUE(player.setFileName(file)) << player.lastError().toStdString();
         EXPECT_LT(call.elapsed(), callBoundMs);
-        EXPECT_TRUE(player.durationIsExact());
+        EXPECT_TRUE(tunebox::PlayerProbe::durationIsExact(player));
         duration = player.duration();
         ASSERT_TRUE(player.play());
-        ASSERT_TRUE(waitFor([&] { return player.playState() == 0; }, 20000));
+        ASSERT_TRUE(waitFor([&] { return player.playState() == PlayState::Stopped; }, 20000));
         EXPECT_EQ(player.currentPosition(), duration);
     });
     EXPECT_EQ(duration, 0.5);
@@ -392,7 +394,7 @@ TEST(WavRefusalTest, ImpossibleOrCutWavsAreRefusedAtOnceAndTheLoadedFileStays)
         EXPECT_EQ(player.fileName(), loaded);
         EXPECT_EQ(player.duration(), 2.0);
         EXPECT_EQ(player.currentPosition(), pausedAt);
-        EXPECT_EQ(player.playState(), 1);
+        EXPECT_EQ(player.playState(), PlayState::Paused);
     }
 
     // The same large chunk before a whole data chunk is fine.
@@ -420,7 +422,7 @@ TEST(SwappedPathTest, AFileSwappedForAFifoIsNeverWaitedFor)
     ASSERT_TRUE(player.setFileName(song)) << player.lastError().toStdString();
     ASSERT_EQ(std::rename(QFile::encodeName(fifo).constData(), QFile::encodeName(song).constData()), 0);
     EXPECT_LT(call.elapsed(), callBoundMs);
-    ASSERT_TRUE(waitFor([&] { return player.durationIsExact(); }));
+    ASSERT_TRUE(waitFor([&] { return tunebox::PlayerProbe::durationIsExact(player); }));
     EXPECT_EQ(std::llround(player.duration().value_or(0) * deviceRate), expected);
 
     call.restart();

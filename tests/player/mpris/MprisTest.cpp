@@ -36,6 +36,7 @@ namespace {
 using toolkit::Forms;
 using tunebox::MediaPlayer;
 using tunebox::Mp3;
+using tunebox::PlayState;
 
 const QString service = QStringLiteral("org.mpris.MediaPlayer2.tunebox");
 const QString path = QStringLiteral("/org/mpris/MediaPlayer2");
@@ -183,7 +184,7 @@ TEST_F(MprisOnBus, OpensPlaysPausesSeeksAndStopsAsTheButtonsDo)
     const QString file = QFileInfo(fixture("sweep.mp3")).absoluteFilePath();
     ASSERT_EQ(ask("OpenUri", {QUrl::fromLocalFile(file).toString()}).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(am1().fileName(), file);
-    EXPECT_EQ(am1().playState(), 2);
+    EXPECT_EQ(am1().playState(), PlayState::Playing);
     EXPECT_EQ(player("PlaybackStatus").toString(), "Playing");
     EXPECT_TRUE(heardStatus("Playing"));
 
@@ -423,7 +424,7 @@ TEST_F(MprisOnBus, VolumeIsTheVolumeBarFromZeroToOne)
 
 TEST_F(MprisOnBus, TheWindowsOwnControlsAreAnnounced)
 {
-    ASSERT_TRUE(window->openAndPlay(fixture("sweep.mp3")));
+    ASSERT_TRUE(window->openAndPlay(QFile::encodeName(fixture("sweep.mp3"))));
     QTest::mouseClick(&the<toolkit::PictureBox>("Picture4"), Qt::LeftButton);
     tick();
     EXPECT_TRUE(heardStatus("Paused"));
@@ -446,7 +447,7 @@ TEST_F(MprisOnBus, OpensOnlyLocalMusicFilesAndSaysWhyNotAsTheCommandLineDoes)
 {
     const QString file = QFileInfo(fixture("sweep.mp3")).absoluteFilePath();
     const QString other = QFileInfo(fixture("mono22k.mp3")).absoluteFilePath();
-    ASSERT_TRUE(window->openAndPlay(file));
+    ASSERT_TRUE(window->openAndPlay(QFile::encodeName(file)));
     const struct {
         QString uri;
         const char* why;
@@ -597,11 +598,11 @@ TEST(MprisWithoutBus, ThePlayerWorksAndSaysOnceThatTheDesktopControlsAreOff)
     ASSERT_FALSE(QDBusConnection::sessionBus().isConnected());
     for (int run = 0; run < 2; ++run) {
         testing::internal::CaptureStderr();
-        ASSERT_TRUE(tunebox::startUp(fixture("sweep.mp3")));
+        ASSERT_TRUE(tunebox::startUp(QByteArrayList{QFile::encodeName(fixture("sweep.mp3"))}));
         const std::string said = testing::internal::GetCapturedStderr();
         Mp3* window = Forms::find<Mp3>();
         ASSERT_TRUE(window);
-        EXPECT_EQ(window->findChild<MediaPlayer*>(QStringLiteral("am1"))->playState(), 2);
+        EXPECT_EQ(window->findChild<MediaPlayer*>(QStringLiteral("am1"))->playState(), PlayState::Playing);
         EXPECT_FALSE(window->findChild<tunebox::Mpris*>());
         const bool saysOff = said.find("media controls are off") != std::string::npos;
         EXPECT_EQ(saysOff, run == 0) << said;

@@ -70,7 +70,7 @@ protected:
     // Starts the player as `tunebox FILE` does.
     void startPlaying(const QString& file)
     {
-        ASSERT_TRUE(tunebox::startUp(file)) << file.toStdString();
+        ASSERT_TRUE(tunebox::startUp(QByteArrayList{QFile::encodeName(file)})) << file.toStdString();
         window = Forms::find<Mp3>();
         ASSERT_TRUE(window);
     }

@@ -1,0 +1,24 @@
+#pragma once
+// Where a file handed to the player lies: a path or a file: URI, from the command line, a drop or the
+// desktop, resolved to the local file's path as the system spells it, or refused with the reason.
+
+#include <QByteArray>
+#include <QString>
+
+namespace tunebox {
+
+// The full path `location` names: a path (a relative one from the current folder) or a file: URI. A
+// name that looks like a URI is one, unless a file of that name is there. "" with the reason in `why`
+// for a URI fileOfUri refuses.
+QByteArray localFile(const QByteArray& location, QString* why = nullptr);
+
+// The absolute path a file: URI names on this machine (file:///p or file://localhost/p), its
+// percent-escapes decoded to bytes, or "" with the reason in `why` for any other text: another
+// scheme or machine, a relative URI, not a URI, a name holding a NUL or longer than PATH_MAX.
+QByteArray fileOfUri(const QString& uri, QString* why = nullptr);
+
+// A file a drop or the desktop may hand over: an existing file of a type the player opens (those the
+// Open dialog lists, FLAC and Ogg too).
+bool isMusicFile(const QByteArray& path);
+
+}  // namespace tunebox

@@ -1,0 +1,28 @@
+// The probe reads the component's engine and the window's queue as they are.
+#include "testing/player/PlayerProbe.h"
+
+namespace tunebox {
+
+audio::AudioDevice& PlayerProbe::device(MediaPlayer& player)
+{
+    return player.engine_->device();
+}
+
+bool PlayerProbe::durationIsExact(const MediaPlayer& player)
+{
+    return player.engine_->lengthIsExact();
+}
+
+QString PlayerProbe::queuePlace(const Mp3& window)
+{
+    if (!window.queueHolds() || window.queue.size() < 2)
+        return {};
+    return QStringLiteral("%1 of %2").arg(window.queueAt + 1).arg(window.queue.size());
+}
+
+bool PlayerProbe::isDragging(const Mp3& window)
+{
+    return window.dragging;
+}
+
+}  // namespace tunebox
