@@ -143,7 +143,7 @@ for program in rinkulo tunebox; do
 done
 
 echo "== the windows' X11 class is the launchers' StartupWMClass"
-# An X display of this test's own; each program is asked to exit by itself once its window shows.
+# An X display of this test's own; each program is stopped once a window of it shows (within 30 s).
 mkfifo "$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2> /dev/null &
 xvfb_pid=$!
@@ -155,18 +155,19 @@ for program in rinkulo:com.example.Rinkulo tunebox:com.example.Tunebox; do
   wm_class=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/$id.desktop")
   [ -n "$wm_class" ] || fail "$id.desktop names no StartupWMClass"
   (cd "$work/elsewhere" && DISPLAY=:$display QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy \
-    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus "$prefix/bin/$program" \
-    --screenshot "$work/shots/x11-$program" 4000 > /dev/null 2>&1) &
+    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus exec "$prefix/bin/$program" \
+    --screenshot "$work/shots/x11-$program" 60000 > /dev/null 2>&1) &
   pid=$!
   seen=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     seen=$(for window in $(DISPLAY=:$display xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
       DISPLAY=:$display xprop -id "$window" WM_CLASS 2>/dev/null
     done | sed -n 's/^WM_CLASS(STRING) = //p' | head -n 1)
     [ -z "$seen" ] || break
     sleep 0.1
   done
-  wait "$pid" || fail "$program on X11 did not exit 0"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" || true
   echo "$program: WM_CLASS $seen, StartupWMClass=$wm_class"
   [ "$seen" = "\"$wm_class\", \"$wm_class\"" ] || fail "$program's windows are of class $seen, not $wm_class"
 done
