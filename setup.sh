@@ -2,7 +2,7 @@
 # Installs the Debian packages the project needs (only the missing ones), then configures and builds.
 #
 #   ./setup.sh [build-dir [cmake args...]]          what building and running the two programs needs;
-#                                                   builds only the two programs
+#                                                   builds the two programs and what installs with them
 #   ./setup.sh --tests [build-dir [cmake args...]]  also the test, benchmark and CI tools; builds
 #                                                   everything (tests and benchmarks too)
 #   ./setup.sh [--tests] --packages-only            installs and stops
@@ -96,9 +96,9 @@ if $with_tests; then
   parts=(-DBUILD_TESTING=ON -DBUILD_BENCHMARKS=ON)
   targets=(all)
 else
-  # Only what running needs, whatever else the build has (install pieces, tools).
+  # The two programs and everything `cmake --install` and cpack take beside them, nothing else.
   parts=(-DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF)
-  targets=(rinkulo tunebox sounds_beside_executables)
+  targets=(rinkulo tunebox sounds_beside_executables install_pieces)
 fi
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${parts[@]}" "$@"
 if [ -n "${SETUP_TARGETS:-}" ]; then

@@ -1,23 +1,35 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and checks it as a desktop and a user would: launchers and
-# metadata validate, every icon size is there, both programs start from a moved copy of the prefix
-# (the game in a folder without sounds, so its cues can only come from the installed data folder), a
-# driver that cannot open falls back to silence, an opening cue that cannot be one neither crashes nor
-# holds up the game, and the .deb passes lintian without an error.
-# Usage: tests/install/check_install.sh BUILD_DIR
+# Follows the README's install from a build folder of its own, made by `./setup.sh DIR` alone: installs
+# into a temporary prefix and checks it as a desktop and a user would: launchers and metadata validate,
+# every icon size is there, the windows' X11 class is the one the launchers name, both programs start
+# from a moved copy of the prefix (the game in a folder without sounds, so its cues can only come from
+# the installed data folder), a driver that cannot open falls back to silence, an opening cue that
+# cannot be one neither crashes nor holds up the game, the programs are hardened, and cpack's .deb
+# holds what the install holds and passes lintian without a warning. The build folder holds only the
+# two programs and what installs with them, so the build takes a minute or two on two cores.
+# Usage: tests/install/check_install.sh
 set -euo pipefail
-build=$(cd "$1" && pwd)
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb_pid=""
+trap '[ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
 source_state() { git -C "$source_dir" status --porcelain --ignored 2>/dev/null || true; }
 
 before=$(source_state)
-cmake --install "$build" --prefix "$work/prefix" > "$work/install.log"
-[ "$(source_state)" = "$before" ] || fail "installing wrote into the source tree"
+echo "== ./setup.sh into a build folder of its own"
+build=$work/build
+"$source_dir/setup.sh" "$build" > "$work/setup.log" 2>&1 || { tail -n 40 "$work/setup.log"; fail "./setup.sh"; }
+cmake --install "$build" --prefix "$work/prefix" > "$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; fail "cmake --install after ./setup.sh"; }
+[ "$(source_state)" = "$before" ] || fail "building or installing wrote into the source tree"
+(cd "$work/prefix" && find . ! -type d | sed 's|^\./||' | sort) > "$work/installed.txt"
+for file in bin/rinkulo bin/tunebox share/man/man6/rinkulo.6.gz share/man/man1/tunebox.1.gz \
+  share/doc/rinkulo/copyright share/doc/rinkulo/changelog.Debian.gz; do
+  grep -qxF "$file" "$work/installed.txt" || fail "$file is not installed"
+done
 
 # A moved prefix must work as well as the one installed.
 mv "$work/prefix" "$work/moved"
@@ -31,7 +43,15 @@ for id in com.example.Rinkulo com.example.Tunebox; do
   for size in 16 24 32 48 64 128 256; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png
     [ -s "$icon" ] || fail "missing icon $icon"
+    # The PNG header's width and height: each icon is drawn at the size of its folder.
+    [ "$(od -An --endian=big -tu4 -j16 -N8 "$icon" | tr -s ' ')" = " $size $size" ] ||
+      fail "$icon is not $size px square"
   done
+  grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/$id.svg" || fail "no scalable icon of $id"
+done
+for file in "$prefix"/share/man/man*/*.gz; do
+  # Dates as man and lintian read them: ISO 8601.
+  zcat "$file" | grep -E '^\.TH [A-Z]+ [0-9] [0-9]{4}-[0-9]{2}-[0-9]{2} ' > /dev/null || fail "$file has no ISO date in .TH"
 done
 [ -f "$prefix/share/rinkulo/sounds/mullo.wav" ] || fail "the cues are not in share/rinkulo/sounds"
 [ ! -e "$prefix/bin/sounds" ] || fail "a sounds folder beside the installed executables"
@@ -111,13 +131,62 @@ for case in 1hz 6mhz sparse zero fifo truncated empty; do
   [ "$ms" -lt 3000 ] || fail "the game with a $case opening cue took $ms ms to show its window and exit"
 done
 
-echo "== the .deb"
-(cd "$work" && cpack -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" > "$work/cpack.log") ||
+echo "== hardened"
+for program in rinkulo tunebox; do
+  exe=$prefix/bin/$program
+  readelf -h "$exe" | grep 'Type:.*DYN' > /dev/null || fail "$program is not position independent"
+  readelf -lW "$exe" | grep GNU_RELRO > /dev/null || fail "$program has no read-only relocations"
+  readelf -dW "$exe" | grep -E 'FLAGS.*(BIND_NOW| NOW)' > /dev/null || fail "$program is not bound at load (-z now)"
+  imports=$(nm -D --undefined-only "$exe")
+  grep -q ' __stack_chk_fail' <<< "$imports" || fail "$program has no stack protector"
+  grep -qE ' __[a-z0-9_]+_chk(@|$)' <<< "$imports" || fail "$program calls no fortified function"
+done
+
+echo "== the windows' X11 class is the launchers' StartupWMClass"
+# An X display of this test's own; each program is stopped once a window of it shows (within 30 s).
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2> /dev/null &
+xvfb_pid=$!
+read -r display < "$work/display" || true
+[ -n "$display" ] || fail "Xvfb did not start"
+for program in rinkulo:com.example.Rinkulo tunebox:com.example.Tunebox; do
+  id=${program#*:}
+  program=${program%%:*}
+  wm_class=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/$id.desktop")
+  [ -n "$wm_class" ] || fail "$id.desktop names no StartupWMClass"
+  (cd "$work/elsewhere" && DISPLAY=:$display QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy \
+    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus exec "$prefix/bin/$program" \
+    --screenshot "$work/shots/x11-$program" 60000 > /dev/null 2>&1) &
+  pid=$!
+  seen=""
+  for _ in $(seq 300); do
+    seen=$(for window in $(DISPLAY=:$display xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
+      DISPLAY=:$display xprop -id "$window" WM_CLASS 2>/dev/null
+    done | sed -n 's/^WM_CLASS(STRING) = //p' | head -n 1)
+    [ -z "$seen" ] || break
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" || true
+  echo "$program: WM_CLASS $seen, StartupWMClass=$wm_class"
+  [ "$seen" = "\"$wm_class\", \"$wm_class\"" ] || fail "$program's windows are of class $seen, not $wm_class"
+done
+
+echo "== the .deb, as the README builds it"
+(cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1) ||
   { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(ls "$work"/package/*.deb)
 dpkg-deb --field "$deb"
-dpkg-deb --field "$deb" Depends | grep -q "libsdl2-2.0-0" || fail "the package does not depend on SDL"
-! dpkg-deb --field "$deb" Depends | grep -qi "mixer" || fail "the package depends on SDL_mixer"
-echo "== lintian $(basename "$deb")"
-lintian --fail-on error "$deb" || fail "lintian reports an error"
+depends=$(dpkg-deb --field "$deb" Depends)
+for package in libsdl2-2.0-0 fonts-comic-neue fonts-liberation2; do
+  grep -qE "(^|, )$package( |,|$)" <<< "$depends" || fail "the package does not depend on $package"
+done
+! grep -qi "mixer" <<< "$depends" || fail "the package depends on SDL_mixer"
+# The package holds exactly what the install into a prefix holds, under /usr.
+dpkg-deb -c "$deb" | grep -v '^d' | sed -E 's/^([^ ]+ +){5}//; s|^\./usr/||' | sort > "$work/packaged.txt"
+diff -u "$work/installed.txt" "$work/packaged.txt" || fail "the .deb does not hold what cmake --install installs"
+echo "== lintian -I --pedantic $(basename "$deb")"
+lintian -I --pedantic "$deb" 2> /dev/null | tee "$work/lintian.txt"
+! grep -qE '^[EW]: ' "$work/lintian.txt" || fail "lintian reports an error or a warning"
+! grep -q hardening "$work/lintian.txt" || fail "lintian reports the programs unhardened"
 echo "install checks passed"
