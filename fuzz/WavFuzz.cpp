@@ -3,8 +3,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return tunebox::fuzz::decodeInput(data, size,
-                                      [](std::shared_ptr<const tunebox::OpenFile> file, std::string& error) {
-                                          return tunebox::openWavDecoder(std::move(file), error);
-                                      });
+    return tunebox::fuzz::decodeInput(
+        data, size, [](std::shared_ptr<const tunebox::OpenFile> file, std::string& error) {
+            return tunebox::openSoundFileDecoder(std::move(file), audio::SoundContainer::Wav, error);
+        });
 }

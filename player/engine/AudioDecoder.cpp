@@ -1,4 +1,4 @@
-// Opens a file once (toolkit/OpenFile.h: a FIFO or a device never reaches a decoder) and tells the
+// Opens a file once (audio/OpenFile.h: a FIFO or a device never reaches a decoder) and tells the
 // formats apart by their first bytes.
 #include "player/engine/AudioDecoder.h"
 
@@ -21,11 +21,11 @@ std::unique_ptr<AudioDecoder> openAudioDecoder(const std::string& path, std::str
         (std::memcmp(head, "RIFF", 4) == 0 || std::memcmp(head, "RIFX", 4) == 0 || std::memcmp(head, "RF64", 4) == 0)
         && std::memcmp(head + 8, "WAVE", 4) == 0;
     if (riff)
-        return openWavDecoder(std::move(file), error);
+        return openSoundFileDecoder(std::move(file), audio::SoundContainer::Wav, error);
     if (std::memcmp(head, "fLaC", 4) == 0)
-        return openFlacDecoder(std::move(file), error);
+        return openSoundFileDecoder(std::move(file), audio::SoundContainer::Flac, error);
     if (std::memcmp(head, "OggS", 4) == 0)
-        return openOggDecoder(std::move(file), error);
+        return openSoundFileDecoder(std::move(file), audio::SoundContainer::Ogg, error);
     return openMp3Decoder(std::move(file), error);
 }
 

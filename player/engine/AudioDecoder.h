@@ -4,6 +4,7 @@
 // Qt-free, so that the fuzz targets can drive it without a window system.
 
 #include "audio/OpenFile.h"
+#include "audio/SoundFile.h"
 #include "audio/SoundLimits.h"
 
 #include <atomic>
@@ -22,10 +23,10 @@ struct AudioFormat {
     friend bool operator==(const AudioFormat&, const AudioFormat&) = default;
 };
 
-// The most channels a file the player takes has (toolkit/SoundLimits.h holds every bound on a file).
+// The most channels a file the player takes has (audio/SoundLimits.h holds every bound on a file).
 using audio::maxFileChannels;
 
-// Every decoder reads the file through the one descriptor it was opened with (toolkit/OpenFile.h).
+// Every decoder reads the file through the one descriptor it was opened with (audio/OpenFile.h).
 using audio::OpenFile;
 
 // What a file says about itself, read with its first frames: the texts as the tags hold them (UTF-8,
@@ -86,11 +87,10 @@ private:
 // few near its end).
 std::unique_ptr<AudioDecoder> openAudioDecoder(const std::string& path, std::string& error);
 
-// Each format, for the file type's own checks (see AudioDecoder.cpp). The Ogg decoder takes Vorbis and
-// Opus streams.
-std::unique_ptr<AudioDecoder> openWavDecoder(std::shared_ptr<const OpenFile> file, std::string& error);
+// What libsndfile reads (WAV, FLAC, Ogg Vorbis and Ogg Opus) as `container`, which the file's first
+// bytes name, and MP3 through libmpg123 (see AudioDecoder.cpp).
+std::unique_ptr<AudioDecoder> openSoundFileDecoder(std::shared_ptr<const OpenFile> file,
+                                                   audio::SoundContainer container, std::string& error);
 std::unique_ptr<AudioDecoder> openMp3Decoder(std::shared_ptr<const OpenFile> file, std::string& error);
-std::unique_ptr<AudioDecoder> openFlacDecoder(std::shared_ptr<const OpenFile> file, std::string& error);
-std::unique_ptr<AudioDecoder> openOggDecoder(std::shared_ptr<const OpenFile> file, std::string& error);
 
 }  // namespace tunebox

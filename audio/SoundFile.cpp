@@ -1,0 +1,202 @@
+// libsndfile reads the file through the one descriptor it was opened with, by offset
+// (SoundFileSource.h); a WAV's chunk headers are walked first, so that a data chunk cut short is refused
+// and one whose size was left open is read to the end of the file.
+#include "audio/SoundFile.h"
+
+#include "audio/SoundFileSource.h"
+#include "audio/SoundLimits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace audio {
+namespace {
+
+std::uint32_t littleEndian32(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+// What the chunk headers say of the sound. libsndfile plays a data chunk cut short up to the cut, as if
+// the file were meant to end there; a WAV whose sound is not all there is refused instead. A writer
+// that streams (to a pipe, or a recorder that never finished) cannot know the size when it writes the
+// header and puts 0 or all ones there: that sound runs to the end of the file.
+struct DataChunk {
+    bool complete = true;
+    std::int64_t sizeOffset = -1;  // where a size to end of file replaces the header's, or -1
+    std::uint32_t toEndOfFile = 0;
+};
+
+DataChunk findDataChunk(const OpenFile& file)
+{
+    DataChunk chunk;
+    unsigned char riff[12];
+    if (file.readAt(riff, sizeof riff, 0) != sizeof riff || std::memcmp(riff, "RIFF", 4) != 0)
+        return chunk;
+    const std::uint32_t riffSize = littleEndian32(riff + 4);
+    const bool riffUnknown = riffSize == 0 || riffSize == 0xFFFFFFFF;
+    const std::int64_t riffEnd = 8 + std::int64_t(riffSize);
+    // Walks the chunk headers wherever they lie, however large the chunks before the sound are.
+    std::int64_t offset = 12;
+    for (int count = 0; count < 10000 && offset + 8 <= file.size(); ++count) {
+        unsigned char header[8];
+        if (file.readAt(header, 8, offset) != 8)
+            break;
+        const std::int64_t size = littleEndian32(header + 4);
+        if (std::memcmp(header, "data", 4) == 0) {
+            const std::int64_t start = offset + 8;
+            const bool sizeUnknown = size == 0xFFFFFFFF || (size == 0 && (riffUnknown || riffEnd <= start));
+            if (sizeUnknown) {
+                chunk.sizeOffset = offset + 4;
+                chunk.toEndOfFile = std::uint32_t(std::min<std::int64_t>(file.size() - start, 0xFFFFFFFE));
+            } else {
+                chunk.complete = start + size <= file.size() && (riffUnknown || start + size <= riffEnd);
+            }
+            break;
+        }
+        offset += 8 + size + (size & 1);
+    }
+    return chunk;
+}
+
+// The kind libsndfile reads the file as, when it is one of ours.
+std::optional<SoundKind> kindOf(int format)
+{
+    switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+        return SoundKind::Wav;
+    case SF_FORMAT_FLAC:
+        return SoundKind::Flac;
+    case SF_FORMAT_OGG:
+        switch (format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_VORBIS:
+            return SoundKind::OggVorbis;
+        case SF_FORMAT_OPUS:
+            return SoundKind::OggOpus;
+        }
+        break;
+    }
+    return std::nullopt;
+}
+
+SoundContainer containerOf(SoundKind kind)
+{
+    switch (kind) {
+    case SoundKind::Wav:
+        return SoundContainer::Wav;
+    case SoundKind::Flac:
+        return SoundContainer::Flac;
+    case SoundKind::OggVorbis:
+    case SoundKind::OggOpus:
+        break;
+    }
+    return SoundContainer::Ogg;
+}
+
+}  // namespace
+
+const char* containerName(SoundContainer container)
+{
+    switch (container) {
+    case SoundContainer::Wav:
+        return "WAV";
+    case SoundContainer::Flac:
+        return "FLAC";
+    case SoundContainer::Ogg:
+        break;
+    }
+    return "Ogg";
+}
+
+std::int16_t sampleFromFloat(float value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    // Scaled by 32768 so that -1 is the lowest sample; the highest is 32767.
+    return std::int16_t(std::lrint(std::clamp(value * 32768.0f, -32768.0f, 32767.0f)));
+}
+
+std::unique_ptr<SoundFile> SoundFile::open(std::shared_ptr<const OpenFile> file, SoundContainer container,
+                                           SoundFileRefusal& refusal)
+{
+    refusal = SoundFileRefusal{};
+    const DataChunk chunk = container == SoundContainer::Wav ? findDataChunk(*file) : DataChunk{};
+    if (!chunk.complete) {
+        refusal.fault = SoundFault::CutShort;
+        return nullptr;
+    }
+    // A data size of "to the end of the file" is written in where the header left it open.
+    auto source =
+        std::make_unique<SoundFileSource>(SoundFileSource{std::move(file), chunk.sizeOffset, chunk.toEndOfFile});
+    SF_INFO info{};
+    SNDFILE* sound = openSoundSource(*source, info);
+    if (!sound) {
+        refusal.fault = SoundFault::Unreadable;
+        refusal.libraryError = sf_strerror(nullptr);
+        return nullptr;
+    }
+    const std::optional<SoundKind> kind = kindOf(info.format);
+    // Owns the handle from here, so every refusal below closes it.
+    std::unique_ptr<SoundFile> opened(new SoundFile(std::move(source), sound, info, kind.value_or(SoundKind::Wav)));
+    refusal.rateHz = info.samplerate;
+    refusal.channels = info.channels;
+    if (!kind || containerOf(*kind) != container)
+        refusal.fault = SoundFault::OtherKind;
+    else if (info.samplerate < minFileRateHz || info.samplerate > maxFileRateHz)
+        refusal.fault = SoundFault::Rate;
+    else if (info.channels < 1 || info.channels > maxFileChannels)
+        refusal.fault = SoundFault::Channels;
+    else if (info.frames <= 0 || info.frames == SF_COUNT_MAX)
+        refusal.fault = SoundFault::NoSound;
+    else
+        return opened;
+    return nullptr;
+}
+
+SoundFile::SoundFile(std::unique_ptr<SoundFileSource> source, SNDFILE* sound, const SF_INFO& info, SoundKind kind)
+    : source_(std::move(source)), sound_(sound), info_(info), kind_(kind)
+{
+    const int subtype = info.format & SF_FORMAT_SUBMASK;
+    floating_ = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+}
+
+SoundFile::~SoundFile()
+{
+    sf_close(sound_);
+}
+
+std::int64_t SoundFile::read(std::int16_t* out, std::int64_t frames)
+{
+    if (!floating_) {
+        const sf_count_t got = sf_readf_short(sound_, out, sf_count_t(frames));
+        return got < 0 ? -1 : std::int64_t(got);
+    }
+    // Grown to the largest read asked for (a block of the cue loader's or the player's), once the
+    // channel count has been checked.
+    const std::size_t wanted = std::size_t(frames) * std::size_t(info_.channels);
+    if (floats_.size() < wanted)
+        floats_.resize(wanted);
+    const sf_count_t got = sf_readf_float(sound_, floats_.data(), sf_count_t(frames));
+    if (got < 0)
+        return -1;
+    const std::size_t samples = std::size_t(got) * std::size_t(info_.channels);
+    std::transform(floats_.begin(), floats_.begin() + std::ptrdiff_t(samples), out, sampleFromFloat);
+    return std::int64_t(got);
+}
+
+std::int64_t SoundFile::seek(std::int64_t frame)
+{
+    return sf_seek(sound_, sf_count_t(frame), SEEK_SET);
+}
+
+std::string SoundFile::text(int which) const
+{
+    const char* s = sf_get_string(sound_, which);
+    return s ? std::string(s) : std::string();
+}
+
+}  // namespace audio
