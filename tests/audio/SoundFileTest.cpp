@@ -1,7 +1,9 @@
-// Short sounds read from WAV files only after the file has been checked, every file that cannot be a
-// cue refused with its reason, at a cost in memory of the sound they hold.
+// The one reader of sound files, as the game's cue loader and the player's decoder use it: every file
+// that cannot be a cue refused with its reason before it is read, a cue costing the memory of the sound
+// it holds, and floating-point samples that are not numbers read as silence by both.
 #include "audio/SoundLimits.h"
 #include "audio/WavFile.h"
+#include "player/engine/AudioDecoder.h"
 #include "tests/common/PeakMemory.h"
 #include "tests/common/WavHeader.h"
 
@@ -13,10 +15,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -131,6 +136,81 @@ TEST(SoundFiles, ACueCostsTheMemoryOfTheSoundItHolds)
     EXPECT_EQ(sound.size(), 60u * 22050u);
     const std::int64_t soundBytes = std::int64_t(sound.size() * sizeof(std::int16_t));
     EXPECT_LT(raised, soundBytes + (2 << 20)) << "raised by " << raised << " bytes for " << soundBytes;
+}
+
+// Floating-point sound with infinities and NaN among ordinary samples, in both widths, read by the cue
+// loader and by the player's decoder from the same file: where a sample is not a number both hear
+// silence (the player played an infinity at full scale), and every other sample comes through as the
+// one conversion makes it, clipped beyond full scale.
+TEST(SoundFiles, BothReadersPlaySamplesThatAreNotNumbersAsSilenceAndKeepTheRest)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float in;
+        std::int16_t out;
+    } pattern[] = {
+        {0.5f, 16384},   {inf, 0},  {-0.25f, -8192}, {nan, 0},       {1.5f, 32767},   {-inf, 0},
+        {-1.0f, -32768}, {-nan, 0}, {0.0001f, 3},    {1e30f, 32767}, {-2.0f, -32768}, {0.0f, 0},
+    };
+    // Three blocks of the cue loader's and more than one read of the player's.
+    constexpr int frames = 5000;
+    std::vector<std::int16_t> expected;
+    for (int i = 0; i < frames; ++i)
+        expected.push_back(pattern[std::size_t(i) % std::size(pattern)].out);
+
+    const struct {
+        const char* name;
+        std::function<std::vector<std::int16_t>(const std::string& path)> read;
+    } readers[] = {
+        {"the cue loader",
+         [](const std::string& path) {
+             std::string why;
+             // At the file's own rate and channels, so that no resampling stands between file and sound.
+             audio::Samples sound = audio::loadWav(path, deviceFormat, audio::maxCueBytes, audio::maxCueSeconds, why);
+             EXPECT_EQ(why, "");
+             return sound;
+         }},
+        {"the player's decoder",
+         [](const std::string& path) {
+             std::string error;
+             const std::unique_ptr<tunebox::AudioDecoder> decoder = tunebox::openAudioDecoder(path, error);
+             std::vector<std::int16_t> sound;
+             EXPECT_TRUE(decoder) << error;
+             if (!decoder)
+                 return sound;
+             EXPECT_EQ(decoder->format(), (tunebox::AudioFormat{deviceFormat.rateHz, 1}));
+             std::vector<std::int16_t> block(tunebox::AudioDecoder::maxReadFrames);
+             for (int got; (got = decoder->read(block.data(), tunebox::AudioDecoder::maxReadFrames)) > 0;)
+                 sound.insert(sound.end(), block.begin(), block.begin() + got);
+             return sound;
+         }},
+    };
+
+    QTemporaryDir folder;
+    for (const int bits : {32, 64}) {
+        QByteArray data;
+        for (int i = 0; i < frames; ++i) {
+            const float value = pattern[std::size_t(i) % std::size(pattern)].in;
+            const double wide = value;
+            data.append(bits == 32 ? reinterpret_cast<const char*>(&value) : reinterpret_cast<const char*>(&wide),
+                        bits / 8);
+        }
+        const QString file = folder.filePath(QStringLiteral("hostile%1.wav").arg(bits));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(wavHeader(quint32(deviceFormat.rateHz), 1, quint32(data.size()), quint16(bits), WavSamples::Float)
+                  + data);
+        out.close();
+        for (const auto& reader : readers) {
+            SCOPED_TRACE(std::string(reader.name) + ", " + std::to_string(bits) + "-bit");
+            const std::vector<std::int16_t> sound = reader.read(QFile::encodeName(file).toStdString());
+            ASSERT_EQ(sound.size(), expected.size());
+            const auto differs = std::mismatch(sound.begin(), sound.end(), expected.begin());
+            EXPECT_EQ(differs.first, sound.end()) << "sample " << (differs.first - sound.begin()) << " is "
+                                                  << *differs.first << ", not " << *differs.second;
+        }
+    }
 }
 
 }  // namespace
