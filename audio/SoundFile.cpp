@@ -8,21 +8,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
 namespace audio {
 namespace {
 
-std::uint32_t littleEndian32(const unsigned char* p)
+std::uint64_t bytesToNumber(const unsigned char* p, int count, bool bigEndian)
 {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    std::uint64_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value |= std::uint64_t(p[bigEndian ? count - 1 - i : i]) << (8 * i);
+    return value;
 }
 
 // What the chunk headers say of the sound. libsndfile plays a data chunk cut short up to the cut, as if
 // the file were meant to end there; a WAV whose sound is not all there is refused instead. A writer
 // that streams (to a pipe, or a recorder that never finished) cannot know the size when it writes the
-// header and puts 0 or all ones there: that sound runs to the end of the file.
+// header and puts 0 or all ones there: that sound runs to the end of the file. RIFX has the same
+// chunks with big-endian sizes; RF64 writes all ones where the sizes go and keeps the true ones, 64
+// bits wide, in a ds64 chunk ahead of the others.
 struct DataChunk {
     bool complete = true;
     std::int64_t sizeOffset = -1;  // where a size to end of file replaces the header's, or -1
@@ -33,25 +39,37 @@ DataChunk findDataChunk(const OpenFile& file)
 {
     DataChunk chunk;
     unsigned char riff[12];
-    if (file.readAt(riff, sizeof riff, 0) != sizeof riff || std::memcmp(riff, "RIFF", 4) != 0)
+    if (file.readAt(riff, sizeof riff, 0) != sizeof riff || std::memcmp(riff + 8, "WAVE", 4) != 0)
         return chunk;
-    const std::uint32_t riffSize = littleEndian32(riff + 4);
-    const bool riffUnknown = riffSize == 0 || riffSize == 0xFFFFFFFF;
-    const std::int64_t riffEnd = 8 + std::int64_t(riffSize);
+    const bool rifx = std::memcmp(riff, "RIFX", 4) == 0;
+    const bool rf64 = std::memcmp(riff, "RF64", 4) == 0;
+    if (!rifx && !rf64 && std::memcmp(riff, "RIFF", 4) != 0)
+        return chunk;
+    std::uint64_t riffSize = bytesToNumber(riff + 4, 4, rifx);
+    std::uint64_t rf64DataSize = 0;
     // Walks the chunk headers wherever they lie, however large the chunks before the sound are.
     std::int64_t offset = 12;
     for (int count = 0; count < 10000 && offset + 8 <= file.size(); ++count) {
         unsigned char header[8];
         if (file.readAt(header, 8, offset) != 8)
             break;
-        const std::int64_t size = littleEndian32(header + 4);
+        std::int64_t size = std::int64_t(bytesToNumber(header + 4, 4, rifx));
+        unsigned char sizes[16];
+        if (rf64 && std::memcmp(header, "ds64", 4) == 0 && size >= 16 && file.readAt(sizes, 16, offset + 8) == 16) {
+            riffSize = bytesToNumber(sizes, 8, false);
+            rf64DataSize = bytesToNumber(sizes + 8, 8, false);
+        }
         if (std::memcmp(header, "data", 4) == 0) {
+            const bool riffUnknown = riffSize == 0 || riffSize == 0xFFFFFFFF;
+            const std::int64_t riffEnd = 8 + std::int64_t(std::min<std::uint64_t>(riffSize, INT64_MAX - 8));
             const std::int64_t start = offset + 8;
+            if (rf64 && size == 0xFFFFFFFF)
+                size = std::int64_t(std::min<std::uint64_t>(rf64DataSize, INT64_MAX / 2));
             const bool sizeUnknown = size == 0xFFFFFFFF || (size == 0 && (riffUnknown || riffEnd <= start));
-            if (sizeUnknown) {
+            if (sizeUnknown && !rifx && !rf64) {
                 chunk.sizeOffset = offset + 4;
                 chunk.toEndOfFile = std::uint32_t(std::min<std::int64_t>(file.size() - start, 0xFFFFFFFE));
-            } else {
+            } else if (!sizeUnknown) {
                 chunk.complete = start + size <= file.size() && (riffUnknown || start + size <= riffEnd);
             }
             break;

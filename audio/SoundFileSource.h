@@ -1,5 +1,5 @@
 #pragma once
-// libsndfile's view of an open file, for every reader of sound files in both programs: the one
+// libsndfile's view of an open file, for the one reader of sound files (SoundFile.h): the one
 // descriptor read by offset, at a position of its own, with a size the file's header left open written
 // in where asked.
 

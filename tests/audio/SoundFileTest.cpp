@@ -12,12 +12,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,10 +140,40 @@ TEST(SoundFiles, ACueCostsTheMemoryOfTheSoundItHolds)
     EXPECT_LT(raised, soundBytes + (2 << 20)) << "raised by " << raised << " bytes for " << soundBytes;
 }
 
-// Floating-point sound with infinities and NaN among ordinary samples, in both widths, read by the cue
-// loader and by the player's decoder from the same file: where a sample is not a number both hear
-// silence (the player played an infinity at full scale), and every other sample comes through as the
-// one conversion makes it, clipped beyond full scale.
+// The two readers of sound files from outside that share the one check and conversion: the game's cue
+// loader and the player's decoder, each giving the file's samples or, with its reason, nothing.
+struct Reader {
+    const char* name;
+    std::function<std::vector<std::int16_t>(const std::string& path, std::string& why)> read;
+    const char* cutShort;  // what its reason says of sound data cut short
+};
+
+const Reader readers[] = {
+    {"the cue loader",
+     [](const std::string& path, std::string& why) {
+         // At the file's own rate and channels, so that no resampling stands between file and sound.
+         return audio::loadWav(path, deviceFormat, audio::maxCueBytes, audio::maxCueSeconds, why);
+     },
+     "cut short"},
+    {"the player's decoder",
+     [](const std::string& path, std::string& why) {
+         const std::unique_ptr<tunebox::AudioDecoder> decoder = tunebox::openAudioDecoder(path, why);
+         std::vector<std::int16_t> sound;
+         if (!decoder)
+             return sound;
+         EXPECT_EQ(decoder->format(), (tunebox::AudioFormat{deviceFormat.rateHz, 1}));
+         std::vector<std::int16_t> block(tunebox::AudioDecoder::maxReadFrames);
+         for (int got; (got = decoder->read(block.data(), tunebox::AudioDecoder::maxReadFrames)) > 0;)
+             sound.insert(sound.end(), block.begin(), block.begin() + got);
+         return sound;
+     },
+     "truncated"},
+};
+
+// Floating-point sound with infinities and NaN among ordinary samples, in both widths, read by both
+// readers from the same file: where a sample is not a number both hear silence (the player played an
+// infinity at full scale), and every other sample comes through as the one conversion makes it,
+// clipped beyond full scale.
 TEST(SoundFiles, BothReadersPlaySamplesThatAreNotNumbersAsSilenceAndKeepTheRest)
 {
     const float inf = std::numeric_limits<float>::infinity();
@@ -159,34 +191,6 @@ TEST(SoundFiles, BothReadersPlaySamplesThatAreNotNumbersAsSilenceAndKeepTheRest)
     for (int i = 0; i < frames; ++i)
         expected.push_back(pattern[std::size_t(i) % std::size(pattern)].out);
 
-    const struct {
-        const char* name;
-        std::function<std::vector<std::int16_t>(const std::string& path)> read;
-    } readers[] = {
-        {"the cue loader",
-         [](const std::string& path) {
-             std::string why;
-             // At the file's own rate and channels, so that no resampling stands between file and sound.
-             audio::Samples sound = audio::loadWav(path, deviceFormat, audio::maxCueBytes, audio::maxCueSeconds, why);
-             EXPECT_EQ(why, "");
-             return sound;
-         }},
-        {"the player's decoder",
-         [](const std::string& path) {
-             std::string error;
-             const std::unique_ptr<tunebox::AudioDecoder> decoder = tunebox::openAudioDecoder(path, error);
-             std::vector<std::int16_t> sound;
-             EXPECT_TRUE(decoder) << error;
-             if (!decoder)
-                 return sound;
-             EXPECT_EQ(decoder->format(), (tunebox::AudioFormat{deviceFormat.rateHz, 1}));
-             std::vector<std::int16_t> block(tunebox::AudioDecoder::maxReadFrames);
-             for (int got; (got = decoder->read(block.data(), tunebox::AudioDecoder::maxReadFrames)) > 0;)
-                 sound.insert(sound.end(), block.begin(), block.begin() + got);
-             return sound;
-         }},
-    };
-
     QTemporaryDir folder;
     for (const int bits : {32, 64}) {
         QByteArray data;
@@ -202,13 +206,63 @@ TEST(SoundFiles, BothReadersPlaySamplesThatAreNotNumbersAsSilenceAndKeepTheRest)
         out.write(wavHeader(quint32(deviceFormat.rateHz), 1, quint32(data.size()), quint16(bits), WavSamples::Float)
                   + data);
         out.close();
-        for (const auto& reader : readers) {
+        for (const Reader& reader : readers) {
             SCOPED_TRACE(std::string(reader.name) + ", " + std::to_string(bits) + "-bit");
-            const std::vector<std::int16_t> sound = reader.read(QFile::encodeName(file).toStdString());
+            std::string why;
+            const std::vector<std::int16_t> sound = reader.read(QFile::encodeName(file).toStdString(), why);
+            EXPECT_EQ(why, "");
             ASSERT_EQ(sound.size(), expected.size());
             const auto differs = std::mismatch(sound.begin(), sound.end(), expected.begin());
             EXPECT_EQ(differs.first, sound.end()) << "sample " << (differs.first - sound.begin()) << " is "
                                                   << *differs.first << ", not " << *differs.second;
+        }
+    }
+}
+
+// Every container a WAV comes in, as libsndfile writes it: whole, each reader plays all of it; cut in
+// half, each refuses it as cut short. (RF64 keeps its sizes in a chunk of their own and RIFX writes
+// them big-endian: a cue of either was refused whole or played cut.)
+TEST(SoundFiles, BothReadersPlayEveryWholeWavAndRefuseOneCutShort)
+{
+    const struct {
+        const char* name;
+        int format;
+    } containers[] = {
+        {"riff.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+        {"rifx.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG},
+        {"wavex.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16},
+        {"rf64.wav", SF_FORMAT_RF64 | SF_FORMAT_PCM_16},
+    };
+    constexpr int frames = 4000;
+    std::vector<std::int16_t> tone(frames);
+    for (int i = 0; i < frames; ++i)
+        tone[std::size_t(i)] = std::int16_t(std::lround(8000 * std::sin(0.1 * i)));
+    QTemporaryDir folder;
+    for (const auto& container : containers) {
+        const QString whole = folder.filePath(QLatin1String(container.name));
+        SF_INFO info{};
+        info.samplerate = deviceFormat.rateHz;
+        info.channels = 1;
+        info.format = container.format;
+        SNDFILE* written = sf_open(QFile::encodeName(whole).constData(), SFM_WRITE, &info);
+        ASSERT_TRUE(written) << container.name << ": " << sf_strerror(nullptr);
+        EXPECT_EQ(sf_write_short(written, tone.data(), frames), frames);
+        sf_close(written);
+        QFile in(whole);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        const QString cut = folder.filePath(QStringLiteral("cut-") + QLatin1String(container.name));
+        QFile out(cut);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes.left(bytes.size() / 2));
+        out.close();
+        for (const Reader& reader : readers) {
+            SCOPED_TRACE(std::string(reader.name) + ", " + container.name);
+            std::string why;
+            EXPECT_EQ(reader.read(QFile::encodeName(whole).toStdString(), why), tone) << why;
+            why.clear();
+            EXPECT_TRUE(reader.read(QFile::encodeName(cut).toStdString(), why).empty());
+            EXPECT_NE(why.find(reader.cutShort), std::string::npos) << why;
         }
     }
 }
