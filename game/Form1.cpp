@@ -1,5 +1,6 @@
-// The game window's handlers: start-up, the match flow, the options panel, the menus, the tick as a
-// thin adapter over the physics core, the player's paddle, the opponent choice and the colours.
+// The game window's handlers: start-up, the match flow and its pause, the options panel, the menus,
+// the tick as a thin adapter over the physics core, the player's paddle, the opponent choice and the
+// colours.
 #include "game/Form1.h"
 
 #include "game/Colours.h"
@@ -9,6 +10,10 @@
 #include "game/frmAbout.h"
 #include "game/frmLogin.h"
 #include "game/loose.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWindow>
 
 namespace rinkulo {
 
@@ -28,6 +33,17 @@ const FormDesign form1Design{.name = "Form1",
 
 constexpr double foldedHeight = 8295;
 constexpr double unfoldedHeight = 9885;
+
+const char* const pausedNotice = "Paused";
+const char* const pausedTip = "Paused: press P or Pause to resume the match";
+
+// P (with or without Shift, so Caps Lock does not matter) and the Pause key.
+bool isPauseKey(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers chord =
+        key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return chord == Qt::NoModifier && (key.key() == Qt::Key_P || key.key() == Qt::Key_Pause);
+}
 
 // A caption read as a number the way the scoreboard needs it: leading digits, 0 for none.
 int captionNumber(const QString& caption)
@@ -76,7 +92,11 @@ Form1::Form1()
     Combo1.comboBox()->setEditText(nameOf(backgroundColours(), backColor()));
     Combo3.comboBox()->setEditText(nameOf(paddleColours(), paddle1.fillColor()));
     Combo4.comboBox()->setEditText(nameOf(puckColours(), puck.fillColor()));
+    tableTip = Picture1.toolTip();
     connectHandlers();
+    // After the tick's handler: each tick ends with the frame that shows it.
+    Picture1.drawOnTicksOf(Timer1);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &Form1::pauseIfLeft);
 }
 
 void Form1::connectHandlers()
@@ -192,10 +212,12 @@ void Form1::freezeForAbout()
     Timer1.setEnabled(false);
 }
 
+// A match paused before the About window opened shows "Paused" until OK, which ends it.
 void Form1::readyAfterAbout()
 {
     offerStart();
     Picture1.setOn(false);
+    resume();
 }
 
 void Form1::offerStart()
@@ -247,6 +269,57 @@ void Form1::unloadAll()
 void Form1::Bye_Click()
 {
     unloadAll();
+}
+
+// The pause. The tick goes on running while paused: it only stops moving the match, so the puck, both
+// paddles, the scores and the puck's velocity are found as they were when play resumes.
+
+bool Form1::inMatch() const
+{
+    return Stopme.isShown() && Timer1.isEnabled();
+}
+
+void Form1::pause()
+{
+    if (paused || !inMatch())
+        return;
+    paused = true;
+    Picture1.setNotice(QString::fromLatin1(pausedNotice));
+    Picture1.setToolTip(QString::fromLatin1(pausedTip));
+}
+
+void Form1::resume()
+{
+    if (!paused)
+        return;
+    paused = false;
+    Picture1.setNotice({});
+    Picture1.setToolTip(tableTip);
+}
+
+// Focus passing between the game's own windows (a popup keeps its window active) leaves a game window
+// active; only another program's window, or none, leaves the match unwatched.
+void Form1::pauseIfLeft()
+{
+    if (isMinimized() || !qobject_cast<Form*>(QApplication::activeWindow()))
+        pause();
+}
+
+void Form1::keyPressEvent(QKeyEvent* event)
+{
+    if (inMatch() && isPauseKey(*event)) {
+        if (!event->isAutoRepeat())
+            paused ? resume() : pause();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
+void Form1::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange)
+        pauseIfLeft();
+    Form::changeEvent(event);
 }
 
 // The match flow.
@@ -304,6 +377,7 @@ void Form1::Gameset_Click()
 
 void Form1::startme_Click()
 {
+    resume();
     Picture1.setOn(true);
     List1.setOn(false);
     Names.setOn(false);
@@ -347,6 +421,7 @@ void Form1::Stopme_Click()
     offerStart();
     Computer.setShown(false);
     Combo2.setShown(true);
+    resume();
 }
 
 void Form1::About_Click()
@@ -358,6 +433,8 @@ void Form1::About_Click()
 // the sounds and keeps the score in its labels.
 void Form1::Timer1_Timer()
 {
+    if (paused)
+        return;
     rinkTable.paddle1 = {paddle1.left(), paddle1.top()};
     rinkTable.paddle2 = {paddle2.left(), paddle2.top()};
     rinkTable.puck = {puck.left(), puck.top()};
@@ -394,6 +471,8 @@ void Form1::Timer1_Timer()
 // The player's paddle follows the pointer.
 void Form1::Picture1_MouseMove(int, int, float x, float y)
 {
+    if (paused)
+        return;
     const rink::Shape at = rink::playerPaddleAt(x, y, Line1.y1(), Free.value() == 1);
     paddle1.place(at.left, at.top, paddle1.width_(), paddle1.height_());
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The game window: the table with the puck and both paddles, the scoreboard, the Login, Start and
 // Stop buttons, the match-length list, the skill bar, the fold-out options panel and the menus.
-// Its tick drives the physics core; the rest of the match state lives in its controls.
+// Its tick drives the physics core; the rest of the match state lives in its controls. A match can
+// be paused, by the player or by the game losing the focus, and resumed by the player.
 
 #include "game/Roster.h"
 #include "game/rink/Table.h"
@@ -53,6 +54,13 @@ public:
     // The physics state of the table, for the windows and tests that look at the match.
     rink::Table& table() { return rinkTable; }
 
+    // A match is played from Start until Stop, its end or the About window's Load. Paused, its motion
+    // stands still while the tick runs on; only the player resumes it.
+    bool inMatch() const;
+    bool isPaused() const { return paused; }
+    void pause();
+    void resume();
+
     // Handlers.
     void List1_Click();
     void cpu_Change();
@@ -77,8 +85,14 @@ public:
     void Obrin_Click(int index);
     void Tubric_Click(int index);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void connectHandlers();
+    // Pauses the match once no window of the game has the focus or this one is minimised.
+    void pauseIfLeft();
     // Start takes the place of Stop.
     void offerStart();
     // Ends the program as Exit does: every window of the game is unloaded, this one first.
@@ -87,6 +101,8 @@ private:
     rink::Table rinkTable;
     QHash<QString, toolkit::Image*> pictures;
     bool layoutBuilt;  // built before the references below are bound to their controls
+    bool paused = false;
+    QString tableTip;  // the table's tooltip outside a pause
 
     toolkit::PictureBox& Picture1;
     toolkit::Line& Line1;

@@ -1,9 +1,11 @@
 // Drawing of picture boxes, images, shapes and lines, and the picture box's frames: what moved is
-// gathered and repainted at most once a frame.
+// gathered and repainted at most once a frame, or once a tick of the timer that moves it.
 #include "toolkit/Graphics.h"
 
 #include "toolkit/Look.h"
+#include "toolkit/Timer.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <chrono>
 #include <cmath>
@@ -19,6 +21,10 @@ namespace {
 // pointer moved in between, instead of waking the program once more.
 constexpr std::chrono::nanoseconds frameSlack = std::chrono::milliseconds(3);
 
+// While the frames are a timer's ticks, how long a change may wait for the next tick before the box
+// looks whether the timer has stopped: two of its periods, so a tick on time always comes first.
+constexpr std::chrono::nanoseconds tickGrace = 2 * systemTickPeriod;
+
 }  // namespace
 
 PictureBox::PictureBox(Container& container, const QString& name, int index, Scale scale)
@@ -29,6 +35,8 @@ PictureBox::PictureBox(Container& container, const QString& name, int index, Sca
 
 void PictureBox::setBackColor(int bgr)
 {
+    if (bgr == back)
+        return;
     back = bgr;
     backgroundCache = QPixmap();
     update();
@@ -36,6 +44,8 @@ void PictureBox::setBackColor(int bgr)
 
 void PictureBox::setPicture(const QPixmap& value)
 {
+    if (value.cacheKey() == pixmap.cacheKey())
+        return;
     pixmap = value;
     backgroundCache = QPixmap();
     update();
@@ -43,6 +53,8 @@ void PictureBox::setPicture(const QPixmap& value)
 
 void PictureBox::setBorder(bool on)
 {
+    if (on == border)
+        return;
     border = on;
     backgroundCache = QPixmap();
     update();
@@ -80,7 +92,9 @@ void PictureBox::invalidate(const QRegion& area)
     if (frames.isWaiting())
         return;
     const auto now = Pacer::Clock::now();
-    if (now >= frames.nextDue() - frameSlack)
+    if (framedByTicks())
+        frames.wakeAt(now + tickGrace, now);
+    else if (now >= frames.nextDue() - frameSlack)
         flushFrame();
     else
         frames.wakeAt(frames.nextDue() + frameSlack, now);
@@ -101,9 +115,69 @@ void PictureBox::invalidate(const QRect& before, const QRect& after)
 void PictureBox::flushFrame()
 {
     frames.stop();
-    repaint(pendingArea);
+    if (pendingArea.isEmpty())
+        return;
+    const QRegion area = pendingArea;
     pendingArea = QRegion();
+    repaint(area);
     frames.restart();
+}
+
+void PictureBox::drawOnTicksOf(FormTimer& timer)
+{
+    ticks = &timer;
+    connect(&timer, &FormTimer::Timer, this, &PictureBox::tickEnded);
+}
+
+// A timer stepped by hand (a test's) ticks only when told, but it ticks: its frames are still the ticks'.
+bool PictureBox::framedByTicks() const
+{
+    return ticks && ticks->isEnabled() && ticks->interval() > 0 && !ticks->isResting();
+}
+
+void PictureBox::tickEnded()
+{
+    flushFrame();
+}
+
+void PictureBox::frameDue()
+{
+    if (framedByTicks())
+        frames.wakeAt(Pacer::Clock::now() + tickGrace);
+    else
+        flushFrame();
+}
+
+void PictureBox::setNotice(const QString& text)
+{
+    if (text == noticeText)
+        return;
+    const QRect before = noticeArea();
+    noticeText = text;
+    invalidate(QRegion(before) + noticeArea());
+}
+
+// A band across the middle of the box, as tall as a line of the box's font and a little more.
+QRect PictureBox::noticeArea() const
+{
+    if (noticeText.isEmpty())
+        return {};
+    const int lineHeight = fontMetrics().height() + 8;
+    return {0, (height() - lineHeight) / 2, width(), lineHeight};
+}
+
+// Enabling the box changes nothing it draws, and Qt's own handling would repaint all of it (in a match,
+// a frame of its own beside the tick's); assistive technology still hears of the change.
+void PictureBox::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        QAccessible::State state;
+        state.disabled = true;
+        QAccessibleStateChangeEvent changed(this, state);
+        QAccessible::updateAccessibility(&changed);
+        return;
+    }
+    Control::changeEvent(event);
 }
 
 void PictureBox::resizeEvent(QResizeEvent* event)
@@ -137,6 +211,15 @@ void PictureBox::paintEvent(QPaintEvent*)
             shape->drawOn(painter);
         else if (auto* line = qobject_cast<Line*>(child); line && line->isShown())
             line->drawOn(painter);
+    }
+    if (!noticeText.isEmpty()) {
+        const QRect band = noticeArea();
+        painter.fillRect(band, QColor(255, 255, 255, 208));
+        painter.setPen(Qt::black);
+        painter.drawLine(band.topLeft(), band.topRight());
+        painter.drawLine(band.bottomLeft(), band.bottomRight());
+        painter.setFont(font());
+        painter.drawText(band, int(Qt::AlignCenter), noticeText);
     }
     if (border) {
         painter.setPen(Qt::darkGray);
@@ -254,13 +337,33 @@ void Shape::setFillColor(int bgr)
 
 void Shape::setBackColor(int bgr)
 {
+    if (bgr == back)
+        return;
     back = bgr;
     redraw();
 }
 
 void Shape::setBorderColor(int bgr)
 {
+    if (bgr == borderBgr)
+        return;
     borderBgr = bgr;
+    redraw();
+}
+
+void Shape::setFilled(bool solid)
+{
+    if (solid == filled)
+        return;
+    filled = solid;
+    redraw();
+}
+
+void Shape::setOpaque(bool on)
+{
+    if (on == opaque)
+        return;
+    opaque = on;
     redraw();
 }
 
@@ -278,10 +381,12 @@ void Shape::applyGeometry()
 
 void Shape::applyShown()
 {
-    if (box)
-        box->invalidate(geometry());
-    else
+    if (!box) {
         Control::applyShown();
+    } else if (isShown() != onBox) {
+        onBox = isShown();
+        box->invalidate(geometry());
+    }
 }
 
 // The shape is drawn once into a picture and that picture is copied on every repaint: the puck and
@@ -354,22 +459,31 @@ void Line::setEnds(double x1, double y1, double x2, double y2)
 
 void Line::setBorderWidth(int pixels)
 {
-    penWidth = std::max(1, pixels);
+    const int width = std::max(1, pixels);
+    if (width == penWidth)
+        return;
+    penWidth = width;
+    const QRect before = geometry();
     applyGeometry();
+    showAnew(*this, box, before);
 }
 
 void Line::setBorderColor(int bgr)
 {
+    if (bgr == colour)
+        return;
     colour = bgr;
     showAnew(*this, box, geometry());
 }
 
 void Line::applyShown()
 {
-    if (box)
-        box->invalidate(geometry());
-    else
+    if (!box) {
         Control::applyShown();
+    } else if (isShown() != onBox) {
+        onBox = isShown();
+        box->invalidate(geometry());
+    }
 }
 
 // The widget covers the line's bounding box, grown by the pen on every side.

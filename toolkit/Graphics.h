@@ -1,6 +1,6 @@
 #pragma once
 // The drawing controls: picture box (a container with its own scale and a persistent canvas, its
-// repaints held to a frame by the pacer), image, shape and line. Shapes and lines take no mouse
+// repaints held to a frame by the pacer or drawn once a tick of a timer), image, shape and line. Shapes and lines take no mouse
 // input; what lies under them gets it. Shapes and lines that lie in a picture box are drawn by the
 // box in its own paint: they stay controls with their names and properties, but no widget of theirs
 // is ever shown or moved on screen.
@@ -9,11 +9,14 @@
 #include "toolkit/Pacer.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QRegion>
 
 class QPainter;
 
 namespace toolkit {
+
+class FormTimer;
 
 class PictureBox : public Control, public Container {
     Q_OBJECT
@@ -45,16 +48,32 @@ public:
     void invalidate(const QRegion& area);
     // The same for something that moved from one place to another, in the box's pixels.
     void invalidate(const QRect& before, const QRect& after);
-    // Schedules what is held for the next frame at once (a benchmark measuring each tick's drawing).
+    // Paints what is held for the next frame at once (a benchmark measuring each tick's drawing);
+    // nothing when nothing is held.
     void flushFrame();
+
+    // Frames on the ticks of a timer that moves what the box shows: while the timer is enabled, all
+    // that changed since the last tick is painted in one frame at the end of each tick, and nothing
+    // between ticks, so every tick is seen and none twice. Call it once the tick's own handler is
+    // connected, which then runs first. While the timer is stopped the box keeps the pacer's frames.
+    void drawOnTicksOf(FormTimer& timer);
+
+    // A line of text drawn over the middle of the box, above everything in it; empty for none.
+    void setNotice(const QString& text);
+    QString notice() const { return noticeText; }
 
 protected:
     bool pressableByKeys() const override { return true; }
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     const QPixmap& background();
+    bool framedByTicks() const;
+    void frameDue();
+    void tickEnded();
+    QRect noticeArea() const;
 
     Scale ownScale;
     int back = -1;
@@ -64,8 +83,11 @@ private:
     QPixmap backgroundCache;
     bool border = false;
     QRegion pendingArea;
-    // A frame is one beat of the system timer's period, counted from the last repaint.
-    Pacer frames{this, &PictureBox::flushFrame};
+    QString noticeText;
+    QPointer<FormTimer> ticks;
+    // A frame is one beat of the system timer's period, counted from the last repaint. While the
+    // frames are the ticks', it only looks again later in case the timer stops before its next tick.
+    Pacer frames{this, &PictureBox::frameDue};
 };
 
 class Image : public Control {
@@ -115,17 +137,9 @@ public:
     int borderColor() const { return borderBgr; }
     void setBorderColor(int bgr);
     // Filled with the FillColor, or left clear inside.
-    void setFilled(bool solid)
-    {
-        filled = solid;
-        redraw();
-    }
+    void setFilled(bool solid);
     // Drawn over its BackColor, or over what lies beneath.
-    void setOpaque(bool on)
-    {
-        opaque = on;
-        redraw();
-    }
+    void setOpaque(bool on);
     // Draws the shape where it lies on the picture box that holds it.
     void drawOn(QPainter& painter);
 
@@ -139,6 +153,8 @@ private:
     const QPixmap& picture(qreal ratio);
 
     PictureBox* box;
+    // Whether the box draws the shape now: a Visible written again unchanged shows nothing anew.
+    bool onBox = true;
     ShapeKind kind;
     QPixmap drawn;
     int fill = 0;
@@ -182,6 +198,7 @@ private:
     void draw(QPainter& painter, QPoint offset);
 
     PictureBox* box;
+    bool onBox = true;
     float ends[4] = {0, 0, 0, 0};
     int penWidth = 1;
     int colour = 0;
