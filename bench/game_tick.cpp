@@ -33,8 +33,8 @@ void sweepAndTick(benchmark::State& state, Drawing drawing)
     }
 }
 
-// The window repaints at most once a frame however often it ticks, so this loop, which ticks as fast as
-// it can, draws only now and then; windowTickDrawingEach draws after every tick.
+// The table draws one frame at the end of every tick that changes it, however fast the ticks come;
+// windowTickDrawingEach also asks for a frame after each tick, which then finds nothing left to draw.
 void windowTick(benchmark::State& state)
 {
     sweepAndTick(state, Drawing::AtMostOncePerFrame);

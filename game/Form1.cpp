@@ -40,8 +40,7 @@ const char* const pausedTip = "Paused: press P or Pause to resume the match";
 // P (with or without Shift, so Caps Lock does not matter) and the Pause key.
 bool isPauseKey(const QKeyEvent& key)
 {
-    const Qt::KeyboardModifiers chord =
-        key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers chord = key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     return chord == Qt::NoModifier && (key.key() == Qt::Key_P || key.key() == Qt::Key_Pause);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The drawing controls: picture box (a container with its own scale and a persistent canvas, its
-// repaints held to a frame by the pacer or drawn once a tick of a timer), image, shape and line. Shapes and lines take no mouse
-// input; what lies under them gets it. Shapes and lines that lie in a picture box are drawn by the
-// box in its own paint: they stay controls with their names and properties, but no widget of theirs
-// is ever shown or moved on screen.
+// repaints held to a frame by the pacer or drawn once a tick of a timer), image, shape and line.
+// Shapes and lines take no mouse input; what lies under them gets it. Shapes and lines that lie in a
+// picture box are drawn by the box in its own paint: they stay controls with their names and
+// properties, but no widget of theirs is ever shown or moved on screen.
 
 #include "toolkit/Control.h"
 #include "toolkit/Pacer.h"
