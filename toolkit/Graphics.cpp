@@ -83,8 +83,11 @@ QPixmap& PictureBox::canvas()
     return drawing;
 }
 
+// A box not on screen keeps nothing for later: showing it paints all of it.
 void PictureBox::invalidate(const QRegion& area)
 {
+    if (!isVisible())
+        return;
     const QRegion seen = area & rect();
     if (seen.isEmpty())
         return;

@@ -1,9 +1,9 @@
 // The game window in play: the table's frames (one for each tick that changes it, none for a tick or
 // a write that changes nothing) and the pause (by key, by the game losing the focus or being
 // minimised, and not by the focus moving between the game's own windows).
-#include "game/Form1.h"
 #include "../common/FormsFixture.h"
 #include "../common/X11Keys.h"
+#include "game/Form1.h"
 #include "game/app.h"
 #include "game/frmLogin.h"
 
