@@ -37,6 +37,8 @@ public:
     // Rests as rest() does, and wakes by itself at the first tick once `delay` has passed (or at
     // wake(), if that comes first): for a timer that knows when its ticks will next find something.
     void restFor(std::chrono::nanoseconds delay);
+    // Whether the timer rests: a picture box framed by its ticks draws on its own meanwhile.
+    bool isResting() const { return resting; }
 
 signals:
     void Timer();

@@ -119,6 +119,14 @@ TEST_F(TickFramesTest, WithItsTimerStoppedTheBoxKeepsThePacersFrames)
     timer->setEnabled(false);
     pumpFor(80);
     EXPECT_EQ(counter.paints, paints + 1);
+
+    // A resting timer is not ticking either.
+    timer->setEnabled(true);
+    timer->rest();
+    ball->setLeft(10);
+    pumpFor(80);
+    EXPECT_EQ(counter.paints, paints + 2);
+    timer->wake();
 }
 
 TEST_F(TickFramesTest, WritesOfWhatIsAlreadyThereRepaintNothing)
