@@ -300,6 +300,9 @@ TEST_F(Form1PlayTest, TheMatchPausesWhenTheGameLosesTheFocusOrIsMinimisedAndStay
             EXPECT_EQ(at("puck"), puck);
         }
         form->setProperty("WindowState", int(Normal));
+        // The window system still has the window focused after the deactivation asked of Qt alone.
+        if (loss == Loss::NoWindow)
+            QApplication::setActiveWindow(form);
         Forms::activate(form);
         pumpFor(30);
         EXPECT_TRUE(form->isPaused()) << "the focus coming back does not resume the match";
