@@ -35,7 +35,6 @@ constexpr double foldedHeight = 8295;
 constexpr double unfoldedHeight = 9885;
 
 const char* const pausedNotice = "Paused";
-const char* const pausedTip = "Paused: press P or Pause to resume the match";
 
 // P (with or without Shift, so Caps Lock does not matter) and the Pause key.
 bool isPauseKey(const QKeyEvent& key)
@@ -91,7 +90,6 @@ Form1::Form1()
     Combo1.comboBox()->setEditText(nameOf(backgroundColours(), backColor()));
     Combo3.comboBox()->setEditText(nameOf(paddleColours(), paddle1.fillColor()));
     Combo4.comboBox()->setEditText(nameOf(puckColours(), puck.fillColor()));
-    tableTip = Picture1.toolTip();
     connectHandlers();
     // After the tick's handler: each tick ends with the frame that shows it.
     Picture1.drawOnTicksOf(Timer1);
@@ -284,7 +282,6 @@ void Form1::pause()
         return;
     paused = true;
     Picture1.setNotice(QString::fromLatin1(pausedNotice));
-    Picture1.setToolTip(QString::fromLatin1(pausedTip));
 }
 
 void Form1::resume()
@@ -293,7 +290,6 @@ void Form1::resume()
         return;
     paused = false;
     Picture1.setNotice({});
-    Picture1.setToolTip(tableTip);
 }
 
 // Focus passing between the game's own windows (a popup keeps its window active) leaves a game window

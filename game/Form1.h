@@ -102,7 +102,6 @@ private:
     QHash<QString, toolkit::Image*> pictures;
     bool layoutBuilt;  // built before the references below are bound to their controls
     bool paused = false;
-    QString tableTip;  // the table's tooltip outside a pause
 
     toolkit::PictureBox& Picture1;
     toolkit::Line& Line1;

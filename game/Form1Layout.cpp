@@ -17,7 +17,7 @@ constexpr int listOrange = 0x80C0FF;
 // clang-format off
 constexpr ControlRow rows[] = {
     // Its font is that of the line shown over the table while a match is paused.
-    {.name = "Picture1", .kind = Kind::PictureBox, .left = 480, .top = 120, .width = 3495, .height = 5775, .font = comic(14.25, Bold), .back = 0xFFFFFF, .tip = "Press P or Pause to pause the match", .flags = Disabled, .picture = "rink", .says = "Table", .about = "The table seen from above: your red paddle at the bottom, the computer's blue paddle at the top, the grey puck between them"},
+    {.name = "Picture1", .kind = Kind::PictureBox, .left = 480, .top = 120, .width = 3495, .height = 5775, .font = comic(14.25, Bold), .back = 0xFFFFFF, .tip = "Press P or Pause to pause the match, and again to resume it", .flags = Disabled, .picture = "rink", .says = "Table", .about = "The table seen from above: your red paddle at the bottom, the computer's blue paddle at the top, the grey puck between them"},
     {.name = "puck",     .kind = Kind::Oval,   .left = 120,  .top = 2760, .width = 255, .height = 255, .back = 0x000000, .fill = 0xC0C0C0, .flags = Filled, .in = "Picture1"},
     {.name = "paddle1",  .kind = Kind::Circle, .left = 1680, .top = 5160, .width = 255, .height = 255, .fill = 0x0000FF, .flags = Filled, .in = "Picture1"},
     {.name = "paddle2",  .kind = Kind::Circle, .left = 1560, .top = 240,  .width = 255, .height = 255, .fill = 0xFF0000, .flags = Filled, .in = "Picture1"},

@@ -92,6 +92,34 @@ protected:
         QCoreApplication::sendEvent(table, &move);
     }
 
+    // Every number, flag and text the toolkit shows of the window and its controls, by object and name.
+    QMap<QString, QVariant> states() const
+    {
+        QMap<QString, QVariant> all;
+        QList<QObject*> objects = form->findChildren<QObject*>();
+        objects.prepend(form);
+        for (QObject* object : std::as_const(objects)) {
+            const QMetaObject* meta = object->metaObject();
+            const int first = object->isWidgetType() ? QWidget::staticMetaObject.propertyCount()
+                                                     : QObject::staticMetaObject.propertyCount();
+            for (int i = first; i < meta->propertyCount(); ++i) {
+                const QMetaProperty property = meta->property(i);
+                switch (property.metaType().id()) {
+                case QMetaType::Int:
+                case QMetaType::Bool:
+                case QMetaType::Double:
+                case QMetaType::QString:
+                    all.insert(object->objectName() + QLatin1Char('.') + QLatin1String(property.name()),
+                               property.read(object));
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        return all;
+    }
+
     QPointF at(const char* shape) const
     {
         const auto& s = control<Shape>(*form, shape);
@@ -212,6 +240,7 @@ TEST_F(Form1PlayTest, PAndPauseFreezeTheMatchAndResumeIt)
         rink.vars.puckVX = 40;
         rink.vars.puckVY = 30;
         const QImage playing = table->grab().toImage();
+        const QMap<QString, QVariant> before = states();
         cues.clear();
         x11::press(target, c.key);
         ASSERT_TRUE(form->isPaused());
@@ -231,8 +260,11 @@ TEST_F(Form1PlayTest, PAndPauseFreezeTheMatchAndResumeIt)
         const QPoint middle(table->width() / 2, table->height() / 2 + 8);
         EXPECT_NE(paused.pixel(middle.x() - 30, middle.y()), playing.pixel(middle.x() - 30, middle.y()))
             << "a band is drawn over the table";
-        EXPECT_TRUE(table->toolTip().contains(QLatin1String("resume")));
         EXPECT_TRUE(timer->isEnabled()) << "the tick runs on";
+        const QMap<QString, QVariant> during = states();
+        EXPECT_GT(during.size(), 300);
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            EXPECT_EQ(during.value(it.key()), it.value()) << it.key().toStdString() << " is left as it was";
         EXPECT_TRUE(table->isOn());
         EXPECT_TRUE(control<CommandButton>(*form, "Stopme").isShown());
         EXPECT_TRUE(cues.empty()) << "a pause is not a Stop";
