@@ -49,6 +49,10 @@ TEST(CuePathTest, AFolderOfManyFilesCostsNoMemoryInProportion)
     ASSERT_TRUE(touch(sounds.filePath(QStringLiteral("Sounds/Mullo.wav"))));
     const QStringList folders{crowded.path(), sounds.path()};
 
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer keeps freed memory in quarantine, so a scan's short-lived names would all count.
+    GTEST_SKIP() << "the peak counts what AddressSanitizer holds in quarantine";
+#endif
     if (!resetPeak())
         GTEST_SKIP() << "the kernel does not let the peak be reset";
     const std::int64_t before = residentBytes();
