@@ -3,6 +3,7 @@
 // with those threads; the window thread joins each once it has finished, and closing joins them all,
 // waiting a second at most for one that hangs. Cues are kept by their key (game/CuePath.h).
 #include "game/CueLoader.h"
+#include "toolkit/Printable.h"
 
 #include "audio/SoundLimits.h"
 #include "audio/Tone.h"
@@ -36,7 +37,7 @@ std::unique_ptr<CueLoader::State::Cue> loadCue(const std::string& path, const QS
         cue->sound = audio::loadWav(cue->file, cueFormat, audio::maxCueBytes, audio::maxCueSeconds, why);
     if (!why.empty())
         std::fprintf(stderr, "rinkulo: the cue %s is refused (%s); the default sound plays instead\n",
-                     cue->file.c_str(), why.c_str());
+                     toolkit::printable(cue->file).c_str(), toolkit::printable(why).c_str());
     return cue;
 }
 

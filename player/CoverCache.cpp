@@ -2,6 +2,7 @@
 // renameat, unlinkat), so the folder cannot be swapped for another one half way.
 #include "player/CoverCache.h"
 
+#include "toolkit/Printable.h"
 #include "toolkit/SafeFile.h"
 
 #include <QCryptographicHash>
@@ -294,7 +295,8 @@ void CoverCache::sayOnce(const QString& why)
     if (said_.contains(why))
         return;
     said_.insert(why);
-    QTextStream(stderr) << "tunebox: no cover for the desktop: " << why << Qt::endl;
+    QTextStream(stderr) << "tunebox: no cover for the desktop: "
+                        << QString::fromStdString(toolkit::printable(why.toStdString())) << Qt::endl;
 }
 
 }  // namespace tunebox

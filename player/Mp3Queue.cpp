@@ -3,6 +3,7 @@
 // repeat on the repeat tick starts the file again instead, as with a single file.
 #include "player/Locations.h"
 #include "player/Mp3.h"
+#include "toolkit/Printable.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -18,7 +19,9 @@ QString refusal(const Media& component)
 
 void sayCannotPlay(const QByteArray& location, const QString& why)
 {
-    QTextStream(stderr) << "tunebox: cannot play " << QFile::decodeName(location) << ": " << why << Qt::endl;
+    // Names and reasons come from outside: a name may hold what a terminal would obey.
+    QTextStream(stderr) << "tunebox: cannot play " << QString::fromStdString(toolkit::printable(location.toStdString()))
+                        << ": " << QString::fromStdString(toolkit::printable(why.toStdString())) << Qt::endl;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "toolkit/Form.h"
 #include "toolkit/Forms.h"
 #include "toolkit/Look.h"
+#include "toolkit/Printable.h"
 #include "toolkit/SafeFile.h"
 
 #include <QBuffer>
@@ -56,8 +57,8 @@ int runProgram(QApplication& app, const CommandLine& line, const std::function<v
     QString why;
     const int dir = openScreenshotFolder(folder, &why);
     if (dir < 0) {
-        QTextStream(stderr) << QCoreApplication::applicationName() << ": cannot write screenshots to " << folder << ": "
-                            << why << Qt::endl;
+        QTextStream(stderr) << QCoreApplication::applicationName() << ": cannot write screenshots to "
+                            << QString::fromStdString(printable(folder.toStdString())) << ": " << why << Qt::endl;
         return 1;
     }
     startUp();
@@ -80,7 +81,8 @@ int runProgram(QApplication& app, const CommandLine& line, const std::function<v
             error = replaceFileAt(dir, QFile::encodeName(name), png, QByteArrayLiteral(".screenshot-"));
         if (error != 0) {
             out.flush();
-            QTextStream(stderr) << QCoreApplication::applicationName() << ": cannot write " << file << ": "
+            QTextStream(stderr) << QCoreApplication::applicationName() << ": cannot write "
+                                << QString::fromStdString(printable(file.toStdString())) << ": "
                                 << QString::fromLocal8Bit(std::strerror(error)) << Qt::endl;
             status = 1;
             break;
