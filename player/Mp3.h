@@ -119,6 +119,8 @@ private:
     void joinInput();
     void joinTips();
     void stepVolume(int steps);
+    void nextFile();
+    void previousFile();
     bool openLocation(const QByteArray& location, QByteArray& opened, QString* why);
     bool queueHolds() const;
     void setQueue(QByteArrayList entries, qsizetype at);

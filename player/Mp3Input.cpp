@@ -52,6 +52,17 @@ void Mp3::seekTo(double seconds)
     media->setCurrentPosition(seconds);
 }
 
+// A key has no one to tell why a file was skipped; the queue says so on stderr.
+void Mp3::nextFile()
+{
+    goNext();
+}
+
+void Mp3::previousFile()
+{
+    goPrevious();
+}
+
 // Moves the volume bar as a click on it would; its Change handler does the rest.
 void Mp3::stepVolume(int steps)
 {
@@ -63,7 +74,8 @@ void Mp3::joinInput()
     setAcceptDrops(true);
 
     // Window shortcuts: they reach the window whichever control has the focus, and not while the Open
-    // dialog is up. Holding a seek or volume key repeats it; the others act once per press.
+    // dialog is up. Holding a seek or volume key repeats it; the others act once per press. The
+    // keyboard's media keys do what the desktop's media controls do.
     const struct {
         QKeySequence key;
         void (Mp3::*handler)();
@@ -72,9 +84,17 @@ void Mp3::joinInput()
         {QKeySequence(Qt::Key_Space), &Mp3::playOrPause, false},
         {QKeySequence(Qt::Key_Left), &Mp3::Picture6_Click, true},
         {QKeySequence(Qt::Key_Right), &Mp3::Picture7_Click, true},
+        {QKeySequence(Qt::CTRL | Qt::Key_Left), &Mp3::previousFile, false},
+        {QKeySequence(Qt::CTRL | Qt::Key_Right), &Mp3::nextFile, false},
         {QKeySequence(Qt::CTRL | Qt::Key_O), &Mp3::Picture8_Click, false},
         {QKeySequence(Qt::Key_R), &Mp3::Picture9_Click, false},
         {QKeySequence(Qt::CTRL | Qt::Key_Q), &Mp3::Picture13_Click, false},
+        {QKeySequence(Qt::Key_MediaPlay), &Mp3::Picture3_Click, false},
+        {QKeySequence(Qt::Key_MediaPause), &Mp3::Picture4_Click, false},
+        {QKeySequence(Qt::Key_MediaTogglePlayPause), &Mp3::playOrPause, false},
+        {QKeySequence(Qt::Key_MediaStop), &Mp3::Picture5_Click, false},
+        {QKeySequence(Qt::Key_MediaNext), &Mp3::nextFile, false},
+        {QKeySequence(Qt::Key_MediaPrevious), &Mp3::previousFile, false},
     };
     for (const auto& [key, handler, repeats] : keys) {
         auto* shortcut = new QShortcut(key, this);
