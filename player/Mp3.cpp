@@ -14,7 +14,6 @@
 #include <qdrawutil.h>
 
 #include <cmath>
-#include <limits>
 
 namespace tunebox {
 
@@ -391,16 +390,14 @@ void Mp3::Timer1_Timer()
     const std::optional<double> position = media->currentPosition();
     if (!position)
         return;
-    const double seconds = std::nearbyint(*position);
-    if (!(seconds >= std::numeric_limits<std::int16_t>::min() && seconds <= std::numeric_limits<std::int16_t>::max()))
+    const std::optional<std::int16_t> seconds = tickSeconds(*position);
+    if (!seconds)
         return;
-    playPos = std::int16_t(seconds);
+    playPos = *seconds;
     const std::optional<double> length = media->duration();
     if (!length)
         return;
-    // The bar's width in twips taken as the measure of its travel in pixels: 2895 gives 153 of its 193.
-    const auto barTravel = std::int16_t(std::nearbyint(Picture1.width_() / 100.0 * 5.3));
-    const std::int16_t offset = ProgressOffset(playPos, *length, barTravel);
+    const std::int16_t offset = ProgressOffset(playPos, *length, thumbTravel(Picture1.width_()));
     // Drawing the thumb where it already is would change no pixel; repainting the bar at the tick
     // rate would cost more than all the rest of an idle player.
     if (thumbDrawnAt == offset)
