@@ -120,6 +120,42 @@ TEST(CommandLine, AMistakeIsAnErrorOnStderrWithStatusTwo)
     }
 }
 
+// Qt's own options are taken as any Qt program takes them, with their values, and a file named after
+// them is still a file to play, its name as it was given.
+TEST(CommandLine, QtsOwnOptionsAreAcceptedWithTheirValues)
+{
+    const QStringList qtOptions[] = {
+        {"-name", "tunes", "-title", "A title", "-geometry", "300x200+10+10"},
+        {"-qwindowtitle", "A title", "-qwindowgeometry", "300x200", "-qwindowicon", "icon.png"},
+        {"-platform", "offscreen", "--platform", "offscreen", "-platformtheme", "none"},
+        {"-plugin", "nothing-such", "-widgetcount", "-reverse"},
+        {"-style", "Windows", "-style=Windows", "--style", "Windows", "-session", "a-session"},
+        {"-display", ":0", "-visual", "24", "-icon", "icon.png", "-nograb", "-dograb", "-sync"},
+    };
+    QTemporaryDir shots;
+    ASSERT_TRUE(shots.isValid());
+    for (const Program& program : programs) {
+        for (const QStringList& options : qtOptions) {
+            QStringList arguments = options;
+            arguments << QStringLiteral("--screenshot") << shots.path() << QStringLiteral("0");
+            const QString song = QStringLiteral("-title chanson \u00e9t\u00e9.mp3");
+            if (program.takesFile)
+                arguments << QStringLiteral("--") << song;
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(program.name), arguments.join(' ')).toStdString());
+            const Outcome run = runOffscreen(program.path, arguments);
+            EXPECT_EQ(run.how, QProcess::NormalExit);
+            EXPECT_EQ(run.status, 0) << run.err.toStdString();
+            EXPECT_FALSE(run.err.contains(QLatin1String("Try '"))) << run.err.toStdString();
+            EXPECT_TRUE(run.out.contains(QLatin1String(program.takesFile ? "Mp3.png" : ".png")))
+                << run.out.toStdString();
+            // The file was taken whole, as a file, and asked for by its own name.
+            if (program.takesFile) {
+                EXPECT_TRUE(run.err.contains(QStringLiteral("cannot play ") + song)) << run.err.toStdString();
+            }
+        }
+    }
+}
+
 TEST(CommandLine, NoDisplayIsOneLineAndStatusOne)
 {
     for (const Program& program : programs) {
