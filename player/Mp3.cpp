@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextStream>
 #include <QWindow>
 #include <qdrawutil.h>
 
@@ -86,6 +87,18 @@ void StayOnTop(QWidget& window)
 bool canMoveOwnWindow()
 {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Wayland leaves stacking to the compositor, which keeps no window above others at a program's asking,
+// and takes a window's mask as its input region only, so the rounded outline is drawn square there.
+// The user hears of it once, at start.
+void sayWhatTheWindowSystemWithholds()
+{
+    if (canMoveOwnWindow())
+        return;
+    QTextStream(stderr) << "tunebox: on Wayland the window cannot stay above other windows and its outline is not "
+                           "rounded (the window system decides both)"
+                        << Qt::endl;
 }
 
 }  // namespace
@@ -187,6 +200,7 @@ void Mp3::useMedia(Media* standIn)
 
 void Mp3::Form_Load()
 {
+    sayWhatTheWindowSystemWithholds();
     StayOnTop(*this);
     setMask(MakeSkinRegion());
     for (const char* name : {"Picture4", "Picture3", "Picture5", "Picture6", "Picture7", "Picture8", "Picture9"})

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 namespace {
 
 struct Outcome {
@@ -18,10 +22,14 @@ struct Outcome {
     QString out, err;
 };
 
-Outcome run(const char* program, const QStringList& arguments, const QProcessEnvironment& env)
+// `inChild` runs in the child before the program starts.
+Outcome run(const char* program, const QStringList& arguments, const QProcessEnvironment& env,
+            const std::function<void()>& inChild = {})
 {
     QProcess process;
     process.setProcessEnvironment(env);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(QString::fromLatin1(program), arguments);
     Outcome outcome;
     if (!process.waitForFinished(60'000)) {
@@ -48,7 +56,7 @@ Outcome runWithoutDisplay(const char* program, const QStringList& arguments, con
 }
 
 // The program on Qt's offscreen platform, silent, away from the desktop's session bus.
-Outcome runOffscreen(const char* program, const QStringList& arguments)
+Outcome runOffscreen(const char* program, const QStringList& arguments, const std::function<void()>& inChild = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -57,7 +65,7 @@ Outcome runOffscreen(const char* program, const QStringList& arguments)
     // Qt warns on stderr without a runtime folder of the user's.
     static const QTemporaryDir runtime;
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    return run(program, arguments, env);
+    return run(program, arguments, env, inChild);
 }
 
 struct Program {
@@ -240,6 +248,34 @@ TEST(CommandLine, ScreenshotsAreWrittenWhereAskedOrItIsAnError)
                 ASSERT_TRUE(unchanged.open(QIODevice::ReadOnly));
                 EXPECT_EQ(unchanged.readAll(), "mine");
             }
+        }
+    }
+}
+
+// A screenshot is a file the user saves: whoever the umask lets read it may, as with any other file
+// of theirs (0644 under the usual umask of 022), however it is written.
+TEST(CommandLine, ScreenshotsAreMadeWithTheModeTheUmaskGives)
+{
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(077)}) {
+        for (const Program& program : programs) {
+            SCOPED_TRACE(std::string(program.name) + " under umask 0" + std::to_string(mask >> 6)
+                         + std::to_string((mask >> 3) & 7) + std::to_string(mask & 7));
+            QTemporaryDir shots;
+            ASSERT_TRUE(shots.isValid());
+            const Outcome shot = runOffscreen(program.path, {QStringLiteral("--screenshot"), shots.path(), "0"},
+                                              [mask] { ::umask(mask); });
+            ASSERT_EQ(shot.status, 0) << shot.err.toStdString();
+            const QStringList files = shot.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            ASSERT_FALSE(files.isEmpty());
+            for (const QString& file : files) {
+                struct stat seen { };
+                ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &seen), 0) << file.toStdString();
+                EXPECT_TRUE(S_ISREG(seen.st_mode)) << file.toStdString();
+                EXPECT_EQ(seen.st_mode & 07777, 0666 & ~mask) << file.toStdString();
+            }
+            // Nothing but the pictures is left: the temporary files were renamed over them.
+            EXPECT_EQ(QDir(shots.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+                      files.size());
         }
     }
 }
