@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -162,6 +163,10 @@ private:
     bool seekingOnBar = false;
     std::optional<double> barSoughtAt;
     QElapsedTimer barSoughtWhen;
+    // A place passed over for coming too soon is sought once the interval is up, so a thumb held still
+    // lands where it is held.
+    QTimer barSeekLater;
+    float barLaterX = 0;
 
     bool dragging = false;
     int lastCursorX = 0, lastCursorY = 0;

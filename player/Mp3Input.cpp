@@ -95,6 +95,7 @@ void Mp3::Picture1_MouseUp(int button, int, float x, float)
     if (!seekingOnBar || button != leftButton)
         return;
     seekingOnBar = false;
+    barSeekLater.stop();
     seekToBar(x, BarSeek::Exact);
 }
 
@@ -112,8 +113,13 @@ void Mp3::seekToBar(float x, BarSeek how)
     const std::optional<double> target = positionAtOffset(offset, *length, thumbTravel(Picture1.width_()));
     if (!target || target == barSoughtAt)
         return;
-    if (how == BarSeek::Throttled && barSoughtWhen.isValid() && barSoughtWhen.elapsed() < dragSeekIntervalMs)
+    if (how == BarSeek::Throttled && barSoughtWhen.isValid() && barSoughtWhen.elapsed() < dragSeekIntervalMs) {
+        barLaterX = x;
+        if (!barSeekLater.isActive())
+            barSeekLater.start(int(dragSeekIntervalMs - barSoughtWhen.elapsed()) + 1);
         return;
+    }
+    barSeekLater.stop();
     if (!media->setCurrentPosition(*target))
         return;
     barSoughtAt = target;
@@ -132,6 +138,11 @@ void Mp3::joinInput()
     connect(&Picture1, &toolkit::Control::MouseDown, this, &Mp3::Picture1_MouseDown);
     connect(&Picture1, &toolkit::Control::MouseMove, this, &Mp3::Picture1_MouseMove);
     connect(&Picture1, &toolkit::Control::MouseUp, this, &Mp3::Picture1_MouseUp);
+    barSeekLater.setSingleShot(true);
+    connect(&barSeekLater, &QTimer::timeout, this, [this] {
+        if (seekingOnBar)
+            seekToBar(barLaterX, BarSeek::Throttled);
+    });
 
     // Window shortcuts: they reach the window whichever control has the focus, and not while the Open
     // dialog is up. Holding a seek or volume key repeats it; the others act once per press. The

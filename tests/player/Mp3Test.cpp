@@ -466,6 +466,13 @@ TEST_F(Mp3SeekBarTest, ADragSeeksAsItMovesAndEndsWhereItWasReleased)
     ASSERT_EQ(sought.size(), 1u);
     EXPECT_EQ(drawnAt(sought[0]), barWithThumbAt(80));
 
+    // A move too soon after a seek is sought once the interval is up, though the pointer stays still.
+    QTest::mouseMove(&bar(), at(90));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.calls.isEmpty(); }, 5000));
+    sought = soughtPositions();
+    ASSERT_EQ(sought.size(), 1u);
+    EXPECT_EQ(drawnAt(sought[0]), barWithThumbAt(90));
+
     // A quick drag over the whole bar asks far less often than the pointer moves, and the thumb follows
     // the pointer off the bar's ends.
     int moves = 0;
@@ -478,8 +485,10 @@ TEST_F(Mp3SeekBarTest, ADragSeeksAsItMovesAndEndsWhereItWasReleased)
     ASSERT_EQ(sought.size(), 1u) << "the release is sought exactly";
     EXPECT_EQ(drawnAt(sought[0]), barWithThumbAt(120));
 
-    // Released, the bar no longer follows the pointer; the window never moved.
+    // Released, the bar no longer follows the pointer, nor seeks a place left over from the drag; the
+    // window never moved.
     QTest::mouseMove(&bar(), at(30));
+    QTest::qWait(100);
     EXPECT_TRUE(soughtPositions().empty());
     EXPECT_EQ(form->pos(), window);
     EXPECT_FALSE(tunebox::PlayerProbe::isDragging(*form));
