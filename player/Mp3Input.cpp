@@ -109,10 +109,17 @@ void Mp3::seekToBar(float x, BarSeek how)
     if (!length)
         return;
     const double pixels = std::floor(x * toolkit::pixelsPerUnit(Picture1.scale()));
+    if (!std::isfinite(pixels))
+        return;
     const int offset = int(std::clamp(pixels, -1.0, double(std::numeric_limits<std::int16_t>::max())));
     const std::optional<double> target = positionAtOffset(offset, *length, thumbTravel(Picture1.width_()));
-    if (!target || target == barSoughtAt)
+    if (!target)
         return;
+    // Back at the place last sought, a place passed over since is stale.
+    if (target == barSoughtAt) {
+        barSeekLater.stop();
+        return;
+    }
     if (how == BarSeek::Throttled && barSoughtWhen.isValid() && barSoughtWhen.elapsed() < dragSeekIntervalMs) {
         barLaterX = x;
         if (!barSeekLater.isActive())

@@ -473,6 +473,13 @@ TEST_F(Mp3SeekBarTest, ADragSeeksAsItMovesAndEndsWhereItWasReleased)
     ASSERT_EQ(sought.size(), 1u);
     EXPECT_EQ(drawnAt(sought[0]), barWithThumbAt(90));
 
+    // A place passed over is forgotten when the pointer comes back to the place last sought.
+    QTest::mouseMove(&bar(), at(110));
+    QTest::mouseMove(&bar(), at(90));
+    QTest::qWait(100);
+    sought = soughtPositions();
+    EXPECT_TRUE(sought.empty() || drawnAt(sought.back()) == barWithThumbAt(90));
+
     // A quick drag over the whole bar asks far less often than the pointer moves, and the thumb follows
     // the pointer off the bar's ends.
     int moves = 0;
