@@ -6,8 +6,8 @@
 #include "toolkit/SafeFile.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTextStream>
 #include <QUrl>
 
@@ -81,10 +81,22 @@ bool before(const timespec& a, const timespec& b)
 int openFolder(const QString& folder, QString* why)
 {
     const QByteArray path = QFile::encodeName(folder);
-    for (qsizetype slash = path.indexOf('/', 1); slash != -1; slash = path.indexOf('/', slash + 1))
-        ::mkdir(path.left(slash).constData(), 0700);
+    // Where the way down stops (a read-only folder, one not searchable, a file), the folders below
+    // fail for want of it: the first folder that could not be made says why.
+    QByteArray notMade;
+    int notMadeError = 0;
+    for (qsizetype slash = path.indexOf('/', 1); slash != -1; slash = path.indexOf('/', slash + 1)) {
+        if (::mkdir(path.left(slash).constData(), 0700) != 0 && errno != EEXIST && notMade.isEmpty()) {
+            notMadeError = errno;
+            notMade = path.left(slash);
+        }
+    }
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        *why = QStringLiteral("%1 cannot be made: %2").arg(folder, systemError(errno));
+        if (notMade.isEmpty()) {
+            notMadeError = errno;
+            notMade = path;
+        }
+        *why = QStringLiteral("%1 cannot be made: %2").arg(QFile::decodeName(notMade), systemError(notMadeError));
         return -1;
     }
     struct stat seen { };
@@ -188,9 +200,22 @@ void prune(int dir, const QByteArray& kept)
 
 QString CoverCache::defaultFolder()
 {
-    // No home and no cache folder named: no covers, rather than a folder at the root.
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    return cache.isEmpty() ? QString() : cache + QStringLiteral("/tunebox/covers");
+    return folderFor(qgetenv("XDG_CACHE_HOME"), qgetenv("HOME"));
+}
+
+// A relative XDG_CACHE_HOME is no cache folder and is passed over for the home's, as the desktop's
+// rules for these variables say. No home and no cache folder named: no covers, rather than a folder at
+// the root or below the current one.
+QString CoverCache::folderFor(const QByteArray& cacheHome, const QByteArray& home)
+{
+    QString cache;
+    if (cacheHome.startsWith('/'))
+        cache = QFile::decodeName(cacheHome);
+    else if (home.startsWith('/'))
+        cache = QFile::decodeName(home) + QStringLiteral("/.cache");
+    else
+        return {};
+    return QDir::cleanPath(cache + QStringLiteral("/tunebox/covers"));
 }
 
 QString CoverCache::store(const QString& folder, const QByteArray& picture, QString* why)

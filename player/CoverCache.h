@@ -31,6 +31,9 @@ public:
 
     // $XDG_CACHE_HOME/tunebox/covers, or ~/.cache/tunebox/covers; "" when there is no home either.
     static QString defaultFolder();
+    // The same from the two variables' values: an XDG_CACHE_HOME that is not an absolute path is
+    // passed over.
+    static QString folderFor(const QByteArray& cacheHome, const QByteArray& home);
 
     // The picture as a file in `folder`, its path; "" for a picture that is neither PNG nor JPEG (known
     // by its first bytes: what the desktop shows), or with the reason in `why` when the folder is

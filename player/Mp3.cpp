@@ -10,11 +10,11 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextStream>
 #include <QWindow>
 #include <qdrawutil.h>
 
 #include <cmath>
-#include <limits>
 
 namespace tunebox {
 
@@ -87,6 +87,18 @@ void StayOnTop(QWidget& window)
 bool canMoveOwnWindow()
 {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Wayland leaves stacking to the compositor, which keeps no window above others at a program's asking,
+// and takes a window's mask as its input region only, so the rounded outline is drawn square there.
+// The user hears of it once, at start.
+void sayWhatTheWindowSystemWithholds()
+{
+    if (canMoveOwnWindow())
+        return;
+    QTextStream(stderr) << "tunebox: on Wayland the window cannot stay above other windows and its outline is not "
+                           "rounded (the window system decides both)"
+                        << Qt::endl;
 }
 
 }  // namespace
@@ -188,6 +200,7 @@ void Mp3::useMedia(Media* standIn)
 
 void Mp3::Form_Load()
 {
+    sayWhatTheWindowSystemWithholds();
     StayOnTop(*this);
     setMask(MakeSkinRegion());
     for (const char* name : {"Picture4", "Picture3", "Picture5", "Picture6", "Picture7", "Picture8", "Picture9"})
@@ -391,16 +404,14 @@ void Mp3::Timer1_Timer()
     const std::optional<double> position = media->currentPosition();
     if (!position)
         return;
-    const double seconds = std::nearbyint(*position);
-    if (!(seconds >= std::numeric_limits<std::int16_t>::min() && seconds <= std::numeric_limits<std::int16_t>::max()))
+    const std::optional<std::int16_t> seconds = tickSeconds(*position);
+    if (!seconds)
         return;
-    playPos = std::int16_t(seconds);
+    playPos = *seconds;
     const std::optional<double> length = media->duration();
     if (!length)
         return;
-    // The bar's width in twips taken as the measure of its travel in pixels: 2895 gives 153 of its 193.
-    const auto barTravel = std::int16_t(std::nearbyint(Picture1.width_() / 100.0 * 5.3));
-    const std::int16_t offset = ProgressOffset(playPos, *length, barTravel);
+    const std::int16_t offset = ProgressOffset(playPos, *length, thumbTravel(Picture1.width_()));
     // Drawing the thumb where it already is would change no pixel; repainting the bar at the tick
     // rate would cost more than all the rest of an idle player.
     if (thumbDrawnAt == offset)

@@ -14,8 +14,10 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -83,6 +85,9 @@ public:
     void Picture9_Click();
     void Picture12_Click();
     void Picture13_Click();
+    void Picture1_MouseDown(int button, int shift, float x, float y);
+    void Picture1_MouseMove(int button, int shift, float x, float y);
+    void Picture1_MouseUp(int button, int shift, float x, float y);
     void HScroll1_Change();
     void HScroll1_Scroll();
     void HScroll2_Change();
@@ -119,6 +124,10 @@ private:
     void joinInput();
     void joinTips();
     void stepVolume(int steps);
+    void nextFile();
+    void previousFile();
+    enum class BarSeek { Exact, Throttled };
+    void seekToBar(float x, BarSeek how);
     bool openLocation(const QByteArray& location, QByteArray& opened, QString* why);
     bool queueHolds() const;
     void setQueue(QByteArrayList entries, qsizetype at);
@@ -148,6 +157,16 @@ private:
     bool pausedByUser = false;
     std::int16_t playPos = 0;
     std::optional<std::int16_t> thumbDrawnAt;  // where the progress tick last drew the thumb
+
+    // A press on the progress bar seeks until it is released; while the thumb is dragged the decoder
+    // is asked at most every so often, and the release's place exactly.
+    bool seekingOnBar = false;
+    std::optional<double> barSoughtAt;
+    QElapsedTimer barSoughtWhen;
+    // A place passed over for coming too soon is sought once the interval is up, so a thumb held still
+    // lands where it is held.
+    QTimer barSeekLater;
+    float barLaterX = 0;
 
     bool dragging = false;
     int lastCursorX = 0, lastCursorY = 0;

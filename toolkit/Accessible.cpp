@@ -437,13 +437,16 @@ void describeControls(Form& form, std::span<const ControlRow> rows)
         switch (row.kind) {
         case Kind::PictureBox:
         case Kind::Image:
-            // "Play (Space)": the name, then the key that does the same.
+            // "Play (Space, Play key)": the name, then the keys that do the same, the first of them the
+            // shortcut; a "; " goes on to keys of a neighbouring action.
             if (name.isEmpty() && row.tip) {
                 const QString tip = text(row.tip);
                 const qsizetype open = tip.lastIndexOf(QLatin1String(" ("));
                 if (open > 0 && tip.endsWith(QLatin1Char(')'))) {
                     name = tip.left(open);
-                    speech(*control).shortcut = tip.mid(open + 2, tip.size() - open - 3);
+                    const QString keys = tip.mid(open + 2, tip.size() - open - 3);
+                    speech(*control).shortcut =
+                        keys.section(QLatin1String(", "), 0, 0).section(QLatin1String("; "), 0, 0);
                 } else {
                     name = tip;
                 }

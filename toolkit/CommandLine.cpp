@@ -15,10 +15,28 @@ namespace {
 
 const QString screenshotName = QStringLiteral("screenshot");
 
-// Qt's own options, which QApplication reads after us: accepted, and left out of the help.
-const char* const qtValueOptions[] = {"platform",   "platformpluginpath", "platformtheme", "display",     "style",
-                                      "stylesheet", "qwindowgeometry",    "qwindowtitle",  "qwindowicon", "session"};
-const char* const qtSwitches[] = {"reverse", "nograb", "dograb", "sync"};
+// Qt's own options, which QApplication reads after us: accepted as any Qt program accepts them, with
+// one dash or two, and left out of the help. Those of the application and its window system, and the
+// X11 spellings (-display, -geometry, -title, -icon, -name, -visual) whichever window system runs:
+// Qt leaves an option of another window system alone.
+const char* const qtValueOptions[] = {"platform",
+                                      "platformpluginpath",
+                                      "platformtheme",
+                                      "plugin",
+                                      "qwindowgeometry",
+                                      "qwindowtitle",
+                                      "qwindowicon",
+                                      "session",
+                                      "style",
+                                      "stylesheet",
+                                      "qmljsdebugger",
+                                      "display",
+                                      "geometry",
+                                      "title",
+                                      "icon",
+                                      "name",
+                                      "visual"};
+const char* const qtSwitches[] = {"reverse", "widgetcount", "testability", "nograb", "dograb", "sync"};
 
 // Each argument is parsed as Latin-1, one character a byte. The options' names, '-' and '=' are ASCII,
 // which no byte of a multi-byte UTF-8 character is, so the arguments parse as they would as text; and

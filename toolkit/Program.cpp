@@ -78,7 +78,8 @@ int runProgram(QApplication& app, const CommandLine& line, const std::function<v
         QBuffer buffer(&png);
         int error = EIO;
         if (buffer.open(QIODevice::WriteOnly) && form->grab().save(&buffer, "PNG"))
-            error = replaceFileAt(dir, QFile::encodeName(name), png, QByteArrayLiteral(".screenshot-"));
+            error = replaceFileAt(dir, QFile::encodeName(name), png, QByteArrayLiteral(".screenshot-"),
+                                  FileAccess::AsUmaskAllows);
         if (error != 0) {
             out.flush();
             QTextStream(stderr) << QCoreApplication::applicationName() << ": cannot write "

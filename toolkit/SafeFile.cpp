@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 
 #include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,13 +30,16 @@ int writeAll(int fd, const QByteArray& bytes)
 
 }  // namespace
 
-int replaceFileAt(int folder, const QByteArray& name, const QByteArray& bytes, const QByteArray& tempPrefix)
+int replaceFileAt(int folder, const QByteArray& name, const QByteArray& bytes, const QByteArray& tempPrefix,
+                  FileAccess access)
 {
+    // The system takes the umask off the mode a file is made with; the rename keeps it.
+    const mode_t mode = access == FileAccess::UserOnly ? 0600 : 0666;
     // A name taken already (another writer's, or one planted) is passed over for a new one.
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QByteArray temp =
             tempPrefix + QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0');
-        const int fd = ::openat(folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::openat(folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0)

@@ -16,6 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 using tunebox::CoverCache;
@@ -177,6 +180,71 @@ TEST_F(CoverCacheTest, AFolderThatIsALinkOrNotAFolderOrSomeoneElsesIsRefused)
         EXPECT_TRUE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
         EXPECT_TRUE(QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     }
+}
+
+// XDG_CACHE_HOME names the cache folder only as an absolute path; otherwise the home's .cache is it.
+TEST_F(CoverCacheTest, TheCacheFolderIsXdgCacheHomeWhenAbsoluteOrTheHomesCache)
+{
+    const struct {
+        QByteArray cacheHome, home;
+        QString folder;
+    } cases[] = {
+        {"/var/c", "/home/u", "/var/c/tunebox/covers"},
+        {"/var/c/", "/home/u", "/var/c/tunebox/covers"},
+        {"cache", "/home/u", "/home/u/.cache/tunebox/covers"},
+        {"./cache", "/home/u", "/home/u/.cache/tunebox/covers"},
+        {"~/cache", "/home/u", "/home/u/.cache/tunebox/covers"},
+        {"", "/home/u", "/home/u/.cache/tunebox/covers"},
+        {"/var/c", "", "/var/c/tunebox/covers"},
+        {"cache", "", ""},
+        {"", "", ""},
+        {"", "home/u", ""},
+    };
+    for (const auto& [cacheHome, home, folder] : cases)
+        EXPECT_EQ(CoverCache::folderFor(cacheHome, home), folder) << cacheHome.constData() << " " << home.constData();
+
+    // The folder asked for is read from the environment at the time.
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    const bool hadCache = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", "relative/cache");
+    EXPECT_EQ(CoverCache::defaultFolder(), CoverCache::folderFor({}, qgetenv("HOME")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(root.path()));
+    EXPECT_EQ(CoverCache::defaultFolder(), root.path() + QStringLiteral("/tunebox/covers"));
+    if (hadCache)
+        qputenv("XDG_CACHE_HOME", savedCache);
+    else
+        qunsetenv("XDG_CACHE_HOME");
+}
+
+// A folder that cannot be made is named with the real reason: the first folder on the way that could
+// not be made, not the last one, which fails only for want of it.
+TEST_F(CoverCacheTest, AFolderThatCannotBeMadeSaysWhy)
+{
+    writeFile(outside("plain"), "a file, not a folder");
+    const QString readOnly = outside("read-only");
+    ASSERT_TRUE(QDir().mkpath(readOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const struct {
+        QString folder;
+        QString said;
+        bool holds;  // the superuser writes into a read-only folder
+    } cases[] = {
+        {outside("plain/tunebox/covers"),
+         outside("plain/tunebox") + QStringLiteral(" cannot be made: ")
+             + QString::fromLocal8Bit(std::strerror(ENOTDIR)),
+         true},
+        {readOnly + QStringLiteral("/tunebox/covers"),
+         readOnly + QStringLiteral("/tunebox cannot be made: ") + QString::fromLocal8Bit(std::strerror(EACCES)),
+         !QFileInfo(readOnly).isWritable()},
+    };
+    for (const auto& [folder, said, holds] : cases) {
+        if (!holds)
+            continue;
+        QString why;
+        EXPECT_TRUE(CoverCache::store(folder, png(5), &why).isEmpty());
+        EXPECT_EQ(why, said);
+    }
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(CoverCacheTest, KeepsTheTwoHundredUsedLastAndDropsTheOldestFirst)

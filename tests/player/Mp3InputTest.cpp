@@ -31,6 +31,15 @@ using tunebox::MediaPlayer;
 using tunebox::Mp3;
 using tunebox::PlayState;
 
+// QTest knows no text for the media keys, which have none on X11 either; they are sent without.
+void pressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    if (key >= Qt::Key_MediaPlay && key <= Qt::Key_MediaTogglePlayPause)
+        QTest::sendKeyEvent(QTest::Click, widget, key, QString(), modifiers);
+    else
+        QTest::keyClick(widget, key, modifiers);
+}
+
 QString fixture(const char* name)
 {
     return QFileInfo(
@@ -131,6 +140,11 @@ TEST_F(Mp3InputTest, EachKeyDoesWhatItsButtonDoes)
         {Qt::Key_Space, Qt::NoModifier, "Picture3"},  // play, as nothing plays
         {Qt::Key_Left, Qt::NoModifier, "Picture6"},
         {Qt::Key_Right, Qt::NoModifier, "Picture7"},
+        // The keyboard's media keys, as the desktop's Play, Pause, PlayPause and Stop.
+        {Qt::Key_MediaPlay, Qt::NoModifier, "Picture3"},
+        {Qt::Key_MediaPause, Qt::NoModifier, "Picture4"},
+        {Qt::Key_MediaTogglePlayPause, Qt::NoModifier, "Picture3"},
+        {Qt::Key_MediaStop, Qt::NoModifier, "Picture5"},
     };
     for (const auto& [key, modifiers, button] : cases) {
         window->useMedia(&recorder);
@@ -140,11 +154,36 @@ TEST_F(Mp3InputTest, EachKeyDoesWhatItsButtonDoes)
         restart();
         window->useMedia(&recorder);
         recorder.calls.clear();
-        QTest::keyClick(window, key, modifiers);
+        pressKey(window, key, modifiers);
         EXPECT_FALSE(clicked.isEmpty()) << button;
         EXPECT_EQ(recorder.calls, clicked) << button;
         restart();
     }
+}
+
+TEST_F(Mp3InputTest, ThePlayPauseKeyPausesWhatPlaysAndThePauseKeyKeepsItPaused)
+{
+    ASSERT_TRUE(window->openAndPlay(QFile::encodeName(fixture("sweep.mp3"))));
+    const struct {
+        Qt::Key key;
+        PlayState after;
+    } presses[] = {
+        {Qt::Key_MediaTogglePlayPause, PlayState::Paused},
+        {Qt::Key_MediaPause, PlayState::Paused},
+        {Qt::Key_MediaTogglePlayPause, PlayState::Playing},
+        {Qt::Key_MediaPlay, PlayState::Playing},
+        {Qt::Key_MediaStop, PlayState::Stopped},
+        {Qt::Key_MediaPlay, PlayState::Playing},
+    };
+    for (const auto& [key, after] : presses) {
+        pressKey(window, key);
+        EXPECT_EQ(am1().playState(), after) << QKeySequence(key).toString().toStdString();
+    }
+    // The pause key is the pause button: the repeat tick stops until play.
+    pressKey(window, Qt::Key_MediaPause);
+    EXPECT_FALSE(the<toolkit::FormTimer>("Timer2").isEnabled());
+    pressKey(window, Qt::Key_MediaPlay);
+    EXPECT_TRUE(the<toolkit::FormTimer>("Timer2").isEnabled());
 }
 
 TEST_F(Mp3InputTest, SpacePausesWhatPlaysAndPlaysWhatIsPaused)
@@ -182,6 +221,20 @@ TEST_F(Mp3InputTest, AssistiveTechnologyFindsEveryControlNamedAndPressesButtonsA
     QAccessibleInterface* play = accessible::find(*window, QAccessible::Button, QStringLiteral("Play"));
     ASSERT_TRUE(play);
     EXPECT_EQ(play->text(QAccessible::Accelerator), "Space");
+    // The first key a tooltip names is the button's shortcut; a neighbouring action's keys are not.
+    const struct {
+        const char* name;
+        const char* shortcut;
+    } shortcuts[] = {{"Pause", "Space"},
+                     {"Stop", "Stop key"},
+                     {"Back 5 seconds", "Left arrow"},
+                     {"Forward 5 seconds", "Right arrow"},
+                     {"Open a music file", "Ctrl+O"}};
+    for (const auto& [name, shortcut] : shortcuts) {
+        QAccessibleInterface* button = accessible::find(*window, QAccessible::Button, QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(button->text(QAccessible::Accelerator), shortcut) << name;
+    }
     play->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     settle();
     EXPECT_EQ(recorder.calls, QStringList{"play"});
@@ -309,11 +362,11 @@ TEST_F(Mp3InputTest, EveryButtonAndBarSaysWhatItDoesAndTheProgressBarHowFar)
         const char* control;
         const char* says;
     } tips[] = {
-        {"Picture3", "Play (Space)"},
-        {"Picture4", "Pause (Space)"},
-        {"Picture5", "Stop"},
-        {"Picture6", "Back 5 seconds (Left arrow)"},
-        {"Picture7", "Forward 5 seconds (Right arrow)"},
+        {"Picture3", "Play (Space, Play key)"},
+        {"Picture4", "Pause (Space, Pause key)"},
+        {"Picture5", "Stop (Stop key)"},
+        {"Picture6", "Back 5 seconds (Left arrow; previous file: Ctrl+Left, Previous key)"},
+        {"Picture7", "Forward 5 seconds (Right arrow; next file: Ctrl+Right, Next key)"},
         {"Picture8", "Open a music file (Ctrl+O)"},
         {"Picture9", "Repeat on or off (R)"},
         {"Picture12", "Minimise"},

@@ -28,6 +28,15 @@ using tunebox::MediaPlayer;
 using tunebox::Mp3;
 using tunebox::PlayState;
 
+// QTest knows no text for the media keys, which have none on X11 either; they are sent without.
+void pressKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    if (key >= Qt::Key_MediaPlay && key <= Qt::Key_MediaTogglePlayPause)
+        QTest::sendKeyEvent(QTest::Click, widget, key, QString(), modifiers);
+    else
+        QTest::keyClick(widget, key, modifiers);
+}
+
 class Mp3QueueTest : public FormsFixture {
 protected:
     void SetUp() override
@@ -162,6 +171,49 @@ TEST_F(Mp3QueueTest, NextAndPreviousMoveThroughTheQueueKeepingTheStateAndSkipWha
     why.clear();
     EXPECT_FALSE(window().goNext(&why));
     EXPECT_TRUE(why.isEmpty()) << "nothing was refused: there is no next";
+}
+
+// Ctrl+Right and Ctrl+Left, and the keyboard's Next and Previous keys, are the desktop's Next and
+// Previous: the next or previous file of the queue, keeping the state, and nothing past its ends.
+TEST_F(Mp3QueueTest, NextAndPreviousKeysMoveThroughTheQueue)
+{
+    ASSERT_TRUE(tunebox::startUp(QByteArrayList{bytes("a.wav"), bytes("b.flac"), bytes("c.ogg")}));
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    // Paused, no file plays out and moves the queue on by itself while the keys are pressed.
+    window().Picture4_Click();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* then;
+        const char* place;
+    } presses[] = {
+        {Qt::Key_Left, Qt::ControlModifier, "a.wav", "1 of 3"},
+        {Qt::Key_Right, Qt::ControlModifier, "b.flac", "2 of 3"},
+        {Qt::Key_MediaNext, Qt::NoModifier, "c.ogg", "3 of 3"},
+        {Qt::Key_MediaNext, Qt::NoModifier, "c.ogg", "3 of 3"},
+        {Qt::Key_MediaPrevious, Qt::NoModifier, "b.flac", "2 of 3"},
+        {Qt::Key_Left, Qt::ControlModifier, "a.wav", "1 of 3"},
+    };
+    for (const auto& [key, modifiers, then, place] : presses) {
+        pressKey(&window(), key, modifiers);
+        EXPECT_EQ(am1().fileName(), file(then)) << QKeySequence(key | modifiers).toString().toStdString();
+        EXPECT_EQ(tunebox::PlayerProbe::queuePlace(window()), place);
+        EXPECT_NE(am1().playState(), PlayState::Playing);
+    }
+    // Ctrl+Right is not a seek of 5 seconds.
+    window().Picture5_Click();
+    pressKey(&window(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(am1().fileName(), file("b.flac"));
+    EXPECT_EQ(am1().playState(), PlayState::Stopped);
+    EXPECT_EQ(am1().currentPosition(), 0.0);
+
+    // A file loaded by the Open dialog's way is a queue of its own: there is no next or previous.
+    ASSERT_TRUE(am1().openFile(bytes("d.opus")));
+    for (const Qt::Key key : {Qt::Key_MediaNext, Qt::Key_MediaPrevious}) {
+        pressKey(&window(), key);
+        EXPECT_EQ(am1().fileName(), file("d.opus"));
+    }
 }
 
 TEST_F(Mp3QueueTest, TheOpenDialogReplacesTheQueueWithTheOneFileChosen)

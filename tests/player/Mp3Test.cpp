@@ -4,6 +4,7 @@
 #include "../common/FormsFixture.h"
 #include "../common/WavHeader.h"
 #include "player/MediaPlayer.h"
+#include "player/ProgressOffset.h"
 #include "player/SkinRegion.h"
 #include "player/app.h"
 #include "testing/player/PlayerProbe.h"
@@ -15,8 +16,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -371,6 +374,168 @@ TEST_F(Mp3Test, ProgressTickDrawsTheThumbAtThePositionsShareOfTheTravel)
             shown = barWithThumbAt(c.offset);
         EXPECT_EQ(bar(), shown) << c.position.value_or(-1) << " of " << c.length.value_or(-1);
     }
+}
+
+// The progress bar as a place to seek to. The thumb's left edge goes under the pointer, within its
+// travel of 153 pixels; a file shorter than 153 seconds has fewer places the tick can draw, and the
+// thumb lands on the one nearest the pointer.
+class Mp3SeekBarTest : public Mp3Test {
+protected:
+    void SetUp() override
+    {
+        Mp3Test::SetUp();
+        useRecorder();
+    }
+    PictureBox& bar() const { return the<PictureBox>("Picture1"); }
+    static QPoint at(int x) { return {x, 7}; }
+
+    // The positions the window asked for since the last look.
+    std::vector<double> soughtPositions()
+    {
+        std::vector<double> sought;
+        for (const QString& call : std::as_const(recorder.calls))
+            if (call.startsWith(QLatin1String("position ")))
+                sought.push_back(call.mid(9).toDouble());
+        recorder.calls.clear();
+        return sought;
+    }
+
+    // Where the progress tick draws the thumb once the component is at `position`.
+    QImage drawnAt(double position)
+    {
+        recorder.position = position;
+        the<FormTimer>("Timer1").fire();
+        return Mp3Test::bar();
+    }
+
+    // Of the places the tick can draw for a file of `length` seconds (every whole second, and its end),
+    // the one nearest `x`; the first of two as near.
+    static int nearestDrawable(int x, double length)
+    {
+        const int wanted = std::clamp(x, 0, 153);
+        std::vector<double> positions;
+        for (int second = 0; second <= int(length); ++second)
+            positions.push_back(second);
+        positions.push_back(length);
+        int best = -1;
+        for (const double position : positions) {
+            const int drawn = tunebox::ProgressOffset(std::int16_t(std::nearbyint(position)), length, 153);
+            if (best < 0 || std::abs(drawn - wanted) < std::abs(best - wanted))
+                best = drawn;
+        }
+        return best;
+    }
+};
+
+TEST_F(Mp3SeekBarTest, AClickPutsTheThumbWhereThePointerIs)
+{
+    ASSERT_TRUE(recorder.openFile("song.mp3"));
+    for (const double length : {180.0, 3600.0, 153.0, 200.5, 7.3, 1.0}) {
+        recorder.length = length;
+        for (const int x : {0, 1, 20, 76, 100, 152, 153, 160, 192}) {
+            SCOPED_TRACE(testing::Message() << "x " << x << " of a file of " << length << " s");
+            soughtPositions();
+            QTest::mouseClick(&bar(), Qt::LeftButton, Qt::NoModifier, at(x));
+            const std::vector<double> sought = soughtPositions();
+            ASSERT_EQ(sought.size(), 1u);
+            EXPECT_GE(sought[0], 0.0);
+            EXPECT_LE(sought[0], length);
+            const int expected = nearestDrawable(x, length);
+            // A file of 180 seconds or of an hour has a whole second for each of these pixels.
+            if (length == 180 || length == 3600) {
+                EXPECT_EQ(expected, std::min(x, 153));
+            }
+            EXPECT_EQ(drawnAt(sought[0]), barWithThumbAt(expected));
+        }
+    }
+}
+
+TEST_F(Mp3SeekBarTest, ADragSeeksAsItMovesAndEndsWhereItWasReleased)
+{
+    ASSERT_TRUE(recorder.openFile("song.mp3"));
+    recorder.length = 180.0;
+    soughtPositions();
+    const QPoint window = form->pos();
+    QTest::mousePress(&bar(), Qt::LeftButton, Qt::NoModifier, at(10));
+    EXPECT_EQ(drawnAt(soughtPositions().at(0)), barWithThumbAt(10));
+
+    // A move a while after the last seek is sought at once.
+    QThread::msleep(60);
+    QTest::mouseMove(&bar(), at(80));
+    std::vector<double> sought = soughtPositions();
+    ASSERT_EQ(sought.size(), 1u);
+    EXPECT_EQ(drawnAt(sought[0]), barWithThumbAt(80));
+
+    // A move too soon after a seek is sought once the interval is up, though the pointer stays still.
+    QTest::mouseMove(&bar(), at(90));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.calls.isEmpty(); }, 5000));
+    sought = soughtPositions();
+    ASSERT_EQ(sought.size(), 1u);
+    EXPECT_EQ(drawnAt(sought[0]), barWithThumbAt(90));
+
+    // A place passed over is forgotten when the pointer comes back to the place last sought.
+    QTest::mouseMove(&bar(), at(110));
+    QTest::mouseMove(&bar(), at(90));
+    QTest::qWait(100);
+    sought = soughtPositions();
+    EXPECT_TRUE(sought.empty() || drawnAt(sought.back()) == barWithThumbAt(90));
+
+    // A quick drag over the whole bar asks far less often than the pointer moves, and the thumb follows
+    // the pointer off the bar's ends.
+    int moves = 0;
+    for (int x = -40; x <= 240; ++x, ++moves)
+        QTest::mouseMove(&bar(), at(x));
+    sought = soughtPositions();
+    EXPECT_LT(int(sought.size()), moves / 4);
+    QTest::mouseRelease(&bar(), Qt::LeftButton, Qt::NoModifier, at(120));
+    sought = soughtPositions();
+    ASSERT_EQ(sought.size(), 1u) << "the release is sought exactly";
+    EXPECT_EQ(drawnAt(sought[0]), barWithThumbAt(120));
+
+    // Released, the bar no longer follows the pointer, nor seeks a place left over from the drag; the
+    // window never moved.
+    QTest::mouseMove(&bar(), at(30));
+    QTest::qWait(100);
+    EXPECT_TRUE(soughtPositions().empty());
+    EXPECT_EQ(form->pos(), window);
+    EXPECT_FALSE(tunebox::PlayerProbe::isDragging(*form));
+
+    // Released past the end, the file is at its end.
+    QTest::mousePress(&bar(), Qt::LeftButton, Qt::NoModifier, at(100));
+    QTest::mouseRelease(&bar(), Qt::LeftButton, Qt::NoModifier, at(300));
+    sought = soughtPositions();
+    ASSERT_FALSE(sought.empty());
+    EXPECT_EQ(sought.back(), 180.0);
+}
+
+TEST_F(Mp3SeekBarTest, WithNoFileOrAnotherButtonTheBarDoesNothing)
+{
+    auto pressAndDrag = [&](Qt::MouseButton button) {
+        QTest::mousePress(&bar(), button, Qt::NoModifier, at(40));
+        QTest::mouseMove(&bar(), at(90));
+        QTest::mouseRelease(&bar(), button, Qt::NoModifier, at(90));
+        QTest::mouseClick(&bar(), button, Qt::NoModifier, at(120));
+    };
+    pressAndDrag(Qt::LeftButton);
+    EXPECT_TRUE(recorder.calls.isEmpty()) << recorder.calls.join(", ").toStdString();
+
+    ASSERT_TRUE(recorder.openFile("song.mp3"));
+    for (const std::optional<double> length : {std::optional<double>(), std::optional<double>(0.0)}) {
+        recorder.length = length;
+        soughtPositions();
+        pressAndDrag(Qt::LeftButton);
+        EXPECT_TRUE(soughtPositions().empty()) << "no length to share out";
+    }
+    recorder.length = 180.0;
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        pressAndDrag(button);
+        EXPECT_TRUE(soughtPositions().empty()) << button;
+    }
+
+    // The real component with no file is not asked either.
+    form->useMedia(nullptr);
+    pressAndDrag(Qt::LeftButton);
+    EXPECT_EQ(am1().currentPosition(), std::nullopt);
 }
 
 TEST_F(Mp3Test, OpenLoadsTheChosenFileWithoutPlayingIt)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -37,6 +38,40 @@ TEST(WindowShapeTest, ProgressOffsetIsTheFlooredShareOfTheTravelOrZero)
     for (const Case& c : cases)
         EXPECT_EQ(ProgressOffset(c.position, c.duration, c.length), c.offset)
             << c.position << " of " << c.duration << " over " << c.length;
+}
+
+// A place on the bar gives back a position the progress tick draws there, or as near as its whole
+// seconds allow, never outside the file.
+TEST(WindowShapeTest, PositionAtOffsetIsTheTicksDrawingTurnedRound)
+{
+    using tunebox::positionAtOffset;
+    using tunebox::thumbOffset;
+    EXPECT_EQ(tunebox::thumbTravel(2895), 153);
+    for (const double duration : {153.0, 180.0, 1000.0, 154.9, 200.5, 60.25, 7.3, 1.0, 0.2}) {
+        SCOPED_TRACE(duration);
+        double previous = 0;
+        for (int offset = -5; offset <= 160; ++offset) {
+            const std::optional<double> position = positionAtOffset(offset, duration, 153);
+            ASSERT_TRUE(position) << offset;
+            EXPECT_GE(*position, previous) << offset;
+            EXPECT_LE(*position, duration) << offset;
+            previous = *position;
+            const int wanted = std::clamp(offset, 0, 153);
+            const int drawn = thumbOffset(*position, duration, 153).value();
+            // No whole second of the file, nor its end, is drawn nearer. (The tick's own arithmetic
+            // skips a pixel now and then: 7 of 153 seconds is 6.99999... pixels.)
+            for (int second = 0; second <= int(duration) + 1; ++second) {
+                const int other = thumbOffset(std::min<double>(second, duration), duration, 153).value();
+                EXPECT_LE(std::abs(drawn - wanted), std::abs(other - wanted)) << offset << " " << second;
+            }
+        }
+    }
+    // Past 16 bits of seconds the tick draws nothing; the place is the share of the length.
+    EXPECT_DOUBLE_EQ(positionAtOffset(51, 90000, 153).value(), 30000);
+    EXPECT_DOUBLE_EQ(positionAtOffset(153, 90000, 153).value(), 90000);
+    for (const double duration :
+         {0.0, -3.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(positionAtOffset(10, duration, 153), std::nullopt) << duration;
 }
 
 TEST(WindowShapeTest, SkinRegionIsTheRoundedRectangleInFixedPixels)

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 namespace {
 
 struct Outcome {
@@ -18,10 +22,14 @@ struct Outcome {
     QString out, err;
 };
 
-Outcome run(const char* program, const QStringList& arguments, const QProcessEnvironment& env)
+// `inChild` runs in the child before the program starts.
+Outcome run(const char* program, const QStringList& arguments, const QProcessEnvironment& env,
+            const std::function<void()>& inChild = {})
 {
     QProcess process;
     process.setProcessEnvironment(env);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(QString::fromLatin1(program), arguments);
     Outcome outcome;
     if (!process.waitForFinished(60'000)) {
@@ -48,7 +56,7 @@ Outcome runWithoutDisplay(const char* program, const QStringList& arguments, con
 }
 
 // The program on Qt's offscreen platform, silent, away from the desktop's session bus.
-Outcome runOffscreen(const char* program, const QStringList& arguments)
+Outcome runOffscreen(const char* program, const QStringList& arguments, const std::function<void()>& inChild = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -57,7 +65,7 @@ Outcome runOffscreen(const char* program, const QStringList& arguments)
     // Qt warns on stderr without a runtime folder of the user's.
     static const QTemporaryDir runtime;
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    return run(program, arguments, env);
+    return run(program, arguments, env, inChild);
 }
 
 struct Program {
@@ -117,6 +125,42 @@ TEST(CommandLine, AMistakeIsAnErrorOnStderrWithStatusTwo)
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
         EXPECT_TRUE(run.err.contains(QLatin1String(said))) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QLatin1String("--help"))) << run.err.toStdString();
+    }
+}
+
+// Qt's own options are taken as any Qt program takes them, with their values, and a file named after
+// them is still a file to play, its name as it was given.
+TEST(CommandLine, QtsOwnOptionsAreAcceptedWithTheirValues)
+{
+    const QStringList qtOptions[] = {
+        {"-name", "tunes", "-title", "A title", "-geometry", "300x200+10+10"},
+        {"-qwindowtitle", "A title", "-qwindowgeometry", "300x200", "-qwindowicon", "icon.png"},
+        {"-platform", "offscreen", "--platform", "offscreen", "-platformtheme", "none"},
+        {"-plugin", "nothing-such", "-widgetcount", "-reverse"},
+        {"-style", "Windows", "-style=Windows", "--style", "Windows", "-session", "a-session"},
+        {"-display", ":0", "-visual", "24", "-icon", "icon.png", "-nograb", "-dograb", "-sync"},
+    };
+    QTemporaryDir shots;
+    ASSERT_TRUE(shots.isValid());
+    for (const Program& program : programs) {
+        for (const QStringList& options : qtOptions) {
+            QStringList arguments = options;
+            arguments << QStringLiteral("--screenshot") << shots.path() << QStringLiteral("0");
+            const QString song = QStringLiteral("-title chanson \u00e9t\u00e9.mp3");
+            if (program.takesFile)
+                arguments << QStringLiteral("--") << song;
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(program.name), arguments.join(' ')).toStdString());
+            const Outcome run = runOffscreen(program.path, arguments);
+            EXPECT_EQ(run.how, QProcess::NormalExit);
+            EXPECT_EQ(run.status, 0) << run.err.toStdString();
+            EXPECT_FALSE(run.err.contains(QLatin1String("Try '"))) << run.err.toStdString();
+            EXPECT_TRUE(run.out.contains(QLatin1String(program.takesFile ? "Mp3.png" : ".png")))
+                << run.out.toStdString();
+            // The file was taken whole, as a file, and asked for by its own name.
+            if (program.takesFile) {
+                EXPECT_TRUE(run.err.contains(QStringLiteral("cannot play ") + song)) << run.err.toStdString();
+            }
+        }
     }
 }
 
@@ -204,6 +248,34 @@ TEST(CommandLine, ScreenshotsAreWrittenWhereAskedOrItIsAnError)
                 ASSERT_TRUE(unchanged.open(QIODevice::ReadOnly));
                 EXPECT_EQ(unchanged.readAll(), "mine");
             }
+        }
+    }
+}
+
+// A screenshot is a file the user saves: whoever the umask lets read it may, as with any other file
+// of theirs (0644 under the usual umask of 022), however it is written.
+TEST(CommandLine, ScreenshotsAreMadeWithTheModeTheUmaskGives)
+{
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(077)}) {
+        for (const Program& program : programs) {
+            SCOPED_TRACE(std::string(program.name) + " under umask 0" + std::to_string(mask >> 6)
+                         + std::to_string((mask >> 3) & 7) + std::to_string(mask & 7));
+            QTemporaryDir shots;
+            ASSERT_TRUE(shots.isValid());
+            const Outcome shot = runOffscreen(program.path, {QStringLiteral("--screenshot"), shots.path(), "0"},
+                                              [mask] { ::umask(mask); });
+            ASSERT_EQ(shot.status, 0) << shot.err.toStdString();
+            const QStringList files = shot.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            ASSERT_FALSE(files.isEmpty());
+            for (const QString& file : files) {
+                struct stat seen { };
+                ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &seen), 0) << file.toStdString();
+                EXPECT_TRUE(S_ISREG(seen.st_mode)) << file.toStdString();
+                EXPECT_EQ(seen.st_mode & 07777, 0666 & ~mask) << file.toStdString();
+            }
+            // Nothing but the pictures is left: the temporary files were renamed over them.
+            EXPECT_EQ(QDir(shots.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+                      files.size());
         }
     }
 }
