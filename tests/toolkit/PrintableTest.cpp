@@ -16,7 +16,7 @@ TEST(PrintableTest, ControlsAndMalformedBytesAreWrittenOutAsEscapes)
         {"one\ntunebox: forged line", "one\\x0atunebox: forged line"},
         {"back\rover", "back\\x0dover"},
         {"del\x7f", "del\\x7f"},
-        {"csi \xc2\x9b" "31m", "csi \\xc2\\x9b31m"},
+        {"csi \xc2\x9b[31m", "csi \\xc2\\x9b[31m"},
         {"nbsp \xc2\xa0 ok", "nbsp \xc2\xa0 ok"},
         {"latin1 caf\xe9.mp3", "latin1 caf\\xe9.mp3"},
         {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
