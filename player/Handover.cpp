@@ -182,9 +182,9 @@ HandoverOutcome handOver(const QByteArrayList& locations, Adding adding, std::ch
         call << QVariant::fromValue(files) << (adding == Adding::Enqueue);
     const QDBusMessage reply = bus.call(call, QDBus::Block, remainingMs(deadline));
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        outcome.notTaken = timedOut(reply) ? QStringLiteral("the running player does not answer within %1 ms")
-                                                 .arg(qlonglong(within.count()))
-                                           : QStringLiteral("the running player refuses (%1)").arg(reply.errorMessage());
+        outcome.notTaken = timedOut(reply)
+            ? QStringLiteral("the running player does not answer within %1 ms").arg(qlonglong(within.count()))
+            : QStringLiteral("the running player refuses (%1)").arg(reply.errorMessage());
         return outcome;
     }
     outcome.done = true;

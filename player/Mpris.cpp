@@ -6,6 +6,7 @@
 #include "player/Locations.h"
 #include "player/MediaPlayer.h"
 #include "player/Mp3.h"
+#include "player/MprisTrackList.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -108,6 +109,7 @@ Mpris::Mpris(Mp3& window, MediaPlayer& component) : QObject(&window), window_(wi
     setObjectName(QStringLiteral("mpris"));
     new RootAdaptor(*this);
     player = new PlayerAdaptor(*this);
+    new TrackListAdaptor(*this);
     covers = new CoverCache(this);
     connect(covers, &CoverCache::stored, this, &Mpris::coverStored);
     prepareTrack();
@@ -190,6 +192,9 @@ QDBusObjectPath Mpris::trackId() const
 {
     if (component_.fileName().isEmpty())
         return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+    // An entry of the queue is the track the track list names; a file loaded by name alone is not listed.
+    if (const quint64 entry = window_.currentEntry())
+        return TrackListAdaptor::pathOf(entry);
     return QDBusObjectPath(QStringLiteral("/com/example/Tunebox/track/%1").arg(trackNumber));
 }
 

@@ -101,7 +101,7 @@ class RootAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanRaise READ yes)
     Q_PROPERTY(bool CanSetFullscreen READ no)
     Q_PROPERTY(bool Fullscreen READ no)
-    Q_PROPERTY(bool HasTrackList READ no)
+    Q_PROPERTY(bool HasTrackList READ yes)
     Q_PROPERTY(QString Identity READ identity)
     Q_PROPERTY(QString DesktopEntry READ desktopEntry)
     Q_PROPERTY(QStringList SupportedUriSchemes READ uriSchemes)
