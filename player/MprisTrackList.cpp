@@ -137,7 +137,8 @@ void TrackListAdaptor::queueChanged()
     if (now == shown)
         return;
     const QList<quint64> before = std::exchange(shown, now);
-    if (now.size() > before.size() && std::equal(before.begin(), before.end(), now.begin())) {
+    // A list that was empty is a new one, as any queue that replaces another.
+    if (!before.isEmpty() && now.size() > before.size() && std::equal(before.begin(), before.end(), now.begin())) {
         for (qsizetype i = before.size(); i < now.size(); ++i)
             emit TrackAdded(metadataOf(now[i], entries[i].path), i == 0 ? noTrack : pathOf(now[i - 1]));
     } else if (now.size() < before.size() && isSubsequence(now, before)) {
@@ -152,7 +153,8 @@ void TrackListAdaptor::queueChanged()
     QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(Mpris::objectPath),
                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
                                                      QStringLiteral("PropertiesChanged"));
-    signal << QStringLiteral("org.mpris.MediaPlayer2.TrackList") << QVariantMap() << QStringList{QStringLiteral("Tracks")};
+    signal << QStringLiteral("org.mpris.MediaPlayer2.TrackList") << QVariantMap()
+           << QStringList{QStringLiteral("Tracks")};
     QDBusConnection::sessionBus().send(signal);
 }
 
