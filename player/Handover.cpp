@@ -162,8 +162,10 @@ HandoverOutcome handOver(const QByteArrayList& locations, Adding adding, std::ch
     for (const QByteArray& location : locations) {
         QString why;
         const QByteArray file = localFile(location, &why);
-        if (file.isEmpty())
-            outcome.refused << QStringLiteral("cannot play %1: %2").arg(QFile::decodeName(location), why);
+        if (file.isEmpty() || !isRegularFile(file))
+            outcome.refused << QStringLiteral("cannot play %1: %2")
+                                   .arg(QFile::decodeName(location),
+                                        why.isEmpty() ? QStringLiteral("no such file") : why);
         else
             files << file;
     }

@@ -6,7 +6,6 @@
 #include "player/Mp3.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QTextStream>
 
 namespace tunebox {
@@ -90,7 +89,7 @@ bool Mp3::enqueue(const QByteArrayList& locations)
     for (const QByteArray& location : locations) {
         QString why;
         const QByteArray path = localFile(location, &why);
-        if (path.isEmpty() || !QFileInfo(QFile::decodeName(path)).isFile()) {
+        if (path.isEmpty() || !isRegularFile(path)) {
             sayCannotPlay(location, why.isEmpty() ? QStringLiteral("no such file") : why);
             continue;
         }

@@ -1,7 +1,7 @@
 // The player's queue as the desktop's track list, and the hand-over interface's own checks, driven over
 // a session bus of the test's own from a second connection, as another program would.
-#include "player/Handover.h"
 #include "../../common/FormsFixture.h"
+#include "player/Handover.h"
 #include "player/MediaPlayer.h"
 #include "player/Mp3.h"
 #include "player/app.h"
@@ -54,7 +54,10 @@ public:
     Paths removed;
 
 public slots:
-    void trackListReplaced(const QList<QDBusObjectPath>& tracks, const QDBusObjectPath& current) { replaced.append({tracks, current}); }
+    void trackListReplaced(const QList<QDBusObjectPath>& tracks, const QDBusObjectPath& current)
+    {
+        replaced.append({tracks, current});
+    }
     void trackAdded(const QVariantMap& metadata, const QDBusObjectPath& after) { added.append({metadata, after}); }
     void trackRemoved(const QDBusObjectPath& track) { removed.append(track); }
 };
@@ -71,14 +74,15 @@ protected:
         tunebox::startUp();
         window = Forms::find<Mp3>();
         ASSERT_TRUE(window);
-        for (const auto& [name, slot] : {std::pair{"TrackListReplaced", SLOT(trackListReplaced(QList<QDBusObjectPath>, QDBusObjectPath))},
-                                         std::pair{"TrackAdded", SLOT(trackAdded(QVariantMap, QDBusObjectPath))},
-                                         std::pair{"TrackRemoved", SLOT(trackRemoved(QDBusObjectPath))}})
+        for (const auto& [name, slot] :
+             {std::pair{"TrackListReplaced", SLOT(trackListReplaced(QList<QDBusObjectPath>, QDBusObjectPath))},
+              std::pair{"TrackAdded", SLOT(trackAdded(QVariantMap, QDBusObjectPath))},
+              std::pair{"TrackRemoved", SLOT(trackRemoved(QDBusObjectPath))}})
             ASSERT_TRUE(client.connect(service, path, trackListInterface, QString::fromLatin1(name), &listener, slot));
         for (const char* name : {"a.wav", "b.flac", "c.wav", "d.wav", "e.wav"}) {
             const QString file = folder.filePath(QString::fromLatin1(name));
             const int format = file.endsWith(QLatin1String(".flac")) ? SF_FORMAT_FLAC | SF_FORMAT_PCM_16
-                                                                        : SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+                                                                     : SF_FORMAT_WAV | SF_FORMAT_PCM_16;
             ASSERT_TRUE(writeSoundFile(file, format, 44100, 2, 44100 * 5, {}));
             files[name[0]] = QFile::encodeName(file);
         }
@@ -112,7 +116,8 @@ protected:
     }
     QList<QVariantMap> metadataOf(const Paths& ids)
     {
-        const QDBusMessage reply = call(trackListInterface, QStringLiteral("GetTracksMetadata"), {QVariant::fromValue(ids)});
+        const QDBusMessage reply =
+            call(trackListInterface, QStringLiteral("GetTracksMetadata"), {QVariant::fromValue(ids)});
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         return demarshalled<QList<QVariantMap>>(reply.arguments().value(0));
     }
@@ -142,7 +147,8 @@ TEST_F(MprisOnBusTrackList, TheQueueIsTheTrackListAndEachEntryKeepsItsIdWhileQue
     EXPECT_EQ(listener.replaced.last().second, first[0]);
 
     // Each entry's metadata carries its id; an id the queue does not hold is left out.
-    const QList<QVariantMap> known = metadataOf({first[2], QDBusObjectPath("/com/example/Tunebox/Track/999"), first[0]});
+    const QList<QVariantMap> known =
+        metadataOf({first[2], QDBusObjectPath("/com/example/Tunebox/Track/999"), first[0]});
     ASSERT_EQ(known.size(), 2);
     EXPECT_EQ(known[0].value("mpris:trackid").value<QDBusObjectPath>(), first[2]);
     EXPECT_EQ(known[0].value("xesam:url").toString(), QUrl::fromLocalFile(QFile::decodeName(files['c'])).toString());
@@ -176,8 +182,9 @@ TEST_F(MprisOnBusTrackList, TheQueueIsTheTrackListAndEachEntryKeepsItsIdWhileQue
 
     // The list is the window's to edit: the desktop is told so.
     for (const auto& [method, arguments] :
-         {std::pair{"AddTrack", QVariantList{QUrl::fromLocalFile(QFile::decodeName(files['e'])).toString(),
-                                              QVariant::fromValue(QDBusObjectPath(noTrack)), true}},
+         {std::pair{"AddTrack",
+                    QVariantList{QUrl::fromLocalFile(QFile::decodeName(files['e'])).toString(),
+                                 QVariant::fromValue(QDBusObjectPath(noTrack)), true}},
           std::pair{"RemoveTrack", QVariantList{QVariant::fromValue(first[0])}}}) {
         const QDBusMessage reply = call(trackListInterface, QString::fromLatin1(method), arguments);
         EXPECT_EQ(reply.errorName(), "org.freedesktop.DBus.Error.NotSupported") << method;
