@@ -14,6 +14,7 @@
 #include <QDBusReply>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QGuiApplication>
 
 #include <climits>
 #include <unistd.h>
@@ -124,17 +125,21 @@ bool HandoverAdaptor::Open(const QByteArrayList& files, bool enqueue, QStringLis
     return taken;
 }
 
-void HandoverAdaptor::Raise()
+void HandoverAdaptor::Raise(const QString& activationToken)
 {
     if (!callerIsThisUser())
         return;
+    // Qt's Wayland window asks the compositor to activate it with the token it finds here, once.
+    if (!activationToken.isEmpty() && QGuiApplication::platformName() == QLatin1String("wayland"))
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
     if (auto* root = owner.findChild<RootAdaptor*>())
         root->Raise();
 }
 
 // The second start.
 
-HandoverOutcome handOver(const QByteArrayList& locations, Adding adding, std::chrono::milliseconds within)
+HandoverOutcome handOver(const QByteArrayList& locations, Adding adding, const QString& activationToken,
+                         std::chrono::milliseconds within)
 {
     HandoverOutcome outcome;
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -180,7 +185,9 @@ HandoverOutcome handOver(const QByteArrayList& locations, Adding adding, std::ch
                                                        QString::fromLatin1(handoverInterface),
                                                        raise ? QStringLiteral("Raise") : QStringLiteral("Open"));
     call.setAutoStartService(false);
-    if (!raise)
+    if (raise)
+        call << activationToken;
+    else
         call << QVariant::fromValue(files) << (adding == Adding::Enqueue);
     const QDBusMessage reply = bus.call(call, QDBus::Block, remainingMs(deadline));
     if (reply.type() != QDBusMessage::ReplyMessage) {

@@ -25,7 +25,9 @@ enum class Adding { Replace, Enqueue };
 // name. Only the program's main calls it: a test or a screenshot run takes no files from outside.
 bool listenForHandovers(Mp3& window);
 
-// The second start's side. With no files, asks the running player to raise its window.
+// The second start's side. With no files, asks the running player to raise its window, handing it
+// `activationToken`, the token the desktop gave this start (XDG_ACTIVATION_TOKEN), which lets a
+// Wayland desktop put another program's window in front.
 struct HandoverOutcome {
     // The running player took the files (or was raised): this program's work is done, with `status`.
     bool done = false;
@@ -36,11 +38,12 @@ struct HandoverOutcome {
     // Files that cannot be played, "cannot play NAME: why", found here or by the running player.
     QStringList refused;
 };
-HandoverOutcome handOver(const QByteArrayList& locations, Adding adding,
+HandoverOutcome handOver(const QByteArrayList& locations, Adding adding, const QString& activationToken = {},
                          std::chrono::milliseconds within = std::chrono::milliseconds(1000));
 
 // com.example.Tunebox on the player's bus object: Open(aay files, b enqueue) -> (b taken, as refused)
-// takes full paths as a drop takes them, or adds them to the queue; Raise() brings the window forward.
+// takes full paths as a drop takes them, or adds them to the queue; Raise(s activation_token) brings
+// the window forward.
 // A call from a connection of another user is refused.
 class HandoverAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
@@ -56,7 +59,7 @@ public:
 
 public slots:
     bool Open(const QByteArrayList& files, bool enqueue, QStringList& refused);
-    void Raise();
+    void Raise(const QString& activationToken);
 
 private:
     bool callerIsThisUser();

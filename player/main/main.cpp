@@ -13,6 +13,8 @@ int main(int argc, char* argv[])
 {
     // Read before the application takes its own options out of argv; the files are kept as its bytes.
     const toolkit::CommandLine line = toolkit::readCommandLineOrExit(argc, argv, tunebox::programInfo);
+    // The desktop's leave to bring a window forward, taken before the application reads it for its own.
+    const QString activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
     const auto app = toolkit::openApplication(argc, argv, tunebox::programInfo);
     // Names the installed launcher, so the desktop shows its icon and name for the window.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.Tunebox"));
@@ -22,7 +24,7 @@ int main(int argc, char* argv[])
     const auto adding =
         line.switches.contains(QLatin1String("enqueue")) ? tunebox::Adding::Enqueue : tunebox::Adding::Replace;
     if (!ownWindowOnly) {
-        const tunebox::HandoverOutcome handover = tunebox::handOver(line.files, adding);
+        const tunebox::HandoverOutcome handover = tunebox::handOver(line.files, adding, activationToken);
         QTextStream err(stderr);
         for (const QString& refused : handover.refused)
             err << "tunebox: " << refused << Qt::endl;

@@ -116,8 +116,8 @@ protected:
 
     static QVariant get(const QString& interface, const char* property)
     {
-        QDBusMessage message = QDBusMessage::createMethodCall(mpris, objectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                              QStringLiteral("Get"));
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            mpris, objectPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         message << interface << QString::fromLatin1(property);
         const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, hangMs);
         return reply.arguments().value(0).value<QDBusVariant>().variant();
@@ -126,13 +126,19 @@ protected:
     {
         return asMap(get(QStringLiteral("org.mpris.MediaPlayer2.Player"), "Metadata")).value("xesam:url").toString();
     }
-    static QString status() { return get(QStringLiteral("org.mpris.MediaPlayer2.Player"), "PlaybackStatus").toString(); }
+    static QString status()
+    {
+        return get(QStringLiteral("org.mpris.MediaPlayer2.Player"), "PlaybackStatus").toString();
+    }
     static qsizetype queued()
     {
         const QVariant tracks = get(QStringLiteral("org.mpris.MediaPlayer2.TrackList"), "Tracks");
         return qdbus_cast<QList<QDBusObjectPath>>(tracks.value<QDBusArgument>()).size();
     }
-    QString urlOf(const char* name) const { return QUrl::fromLocalFile(folder.filePath(QString::fromLatin1(name))).toString(); }
+    QString urlOf(const char* name) const
+    {
+        return QUrl::fromLocalFile(folder.filePath(QString::fromLatin1(name))).toString();
+    }
 
     QTemporaryDir folder;
     QProcessEnvironment env;
@@ -167,8 +173,8 @@ TEST_F(Handover, TheSecondStartHandsItsFilesOverAndTheFirstPlaysThemAsADrop)
     EXPECT_EQ(queued(), 4);
 
     // Next reaches the odd name, byte for byte.
-    QDBusMessage next = QDBusMessage::createMethodCall(mpris, objectPath, QStringLiteral("org.mpris.MediaPlayer2.Player"),
-                                                       QStringLiteral("Next"));
+    QDBusMessage next = QDBusMessage::createMethodCall(
+        mpris, objectPath, QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Next"));
     QDBusConnection::sessionBus().call(next, QDBus::Block, hangMs);
     EXPECT_EQ(playingUrl(), oddUri);
 
@@ -183,7 +189,8 @@ TEST_F(Handover, TheSecondStartHandsItsFilesOverAndTheFirstPlaysThemAsADrop)
 TEST_F(Handover, AScreenshotRunNeverHandsOver)
 {
     startFirst({QStringLiteral("one.mp3")});
-    const Finished shot = runSecond({QStringLiteral("--screenshot"), folder.path(), QStringLiteral("100"), QStringLiteral("two.mp3")});
+    const Finished shot =
+        runSecond({QStringLiteral("--screenshot"), folder.path(), QStringLiteral("100"), QStringLiteral("two.mp3")});
     EXPECT_EQ(shot.status, 0) << shot.err.toStdString();
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("Mp3.png"))));
     EXPECT_EQ(playingUrl(), urlOf("one.mp3"));
@@ -198,7 +205,8 @@ TEST_F(Handover, APlayerThatDoesNotAnswerLeavesTheSecondToPlayItself)
     ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
     start(second, {QStringLiteral("two.mp3")});
     const QString ownName = QStringLiteral("%1.instance%2").arg(mpris).arg(second.processId());
-    EXPECT_TRUE(waitFor([&] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(ownName).value(); }));
+    EXPECT_TRUE(
+        waitFor([&] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(ownName).value(); }));
     EXPECT_EQ(second.state(), QProcess::Running);
     second.kill();
     second.waitForFinished(hangMs);

@@ -253,6 +253,15 @@ TEST_F(MprisOnBusTrackList, TheHandoverTakesFullPathsOnlyAndAtMostItsLimit)
     EXPECT_EQ(tooMany.errorName(), "org.freedesktop.DBus.Error.LimitsExceeded");
     EXPECT_EQ(tracks().size(), 2);
 
+    // Raise brings a minimized window back, whatever token the caller has.
+    window->setWindowStateValue(toolkit::Minimized);
+    QDBusMessage raise = QDBusMessage::createMethodCall(QString::fromLatin1(tunebox::handoverService), path,
+                                                        QString::fromLatin1(tunebox::handoverInterface), "Raise");
+    raise << QStringLiteral("a-token");
+    ASSERT_EQ(client.call(raise, QDBus::BlockWithGui).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(window->windowStateValue(), toolkit::Normal);
+    EXPECT_TRUE(window->isVisible());
+
     // Nothing that opens: the queue stays, and the caller hears why.
     const QDBusMessage none = open({folder.filePath("gone.wav").toUtf8()}, false);
     ASSERT_EQ(none.type(), QDBusMessage::ReplyMessage);
