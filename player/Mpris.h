@@ -1,7 +1,7 @@
 #pragma once
 // The player on the desktop's session bus as org.mpris.MediaPlayer2.tunebox: the desktop's media keys
-// and controls reach the window through the two MPRIS 2 interfaces, and every call runs the handler
-// of the matching control, so the window always shows what the desktop asked for.
+// and controls reach the window through the MPRIS 2 interfaces (the queue's in MprisTrackList), and
+// every call runs the handler of the matching control, so the window always shows what was asked.
 
 #include "player/MediaPlayer.h"
 
