@@ -268,7 +268,8 @@ Mpris::Seen Mpris::seenNow() const
             positionUs(),
             component_.loadCount(),
             window_.canGoNext(),
-            window_.canGoPrevious()};
+            window_.canGoPrevious(),
+            window_.currentEntry()};
 }
 
 void Mpris::notify(std::optional<qlonglong> seekedUs)
@@ -286,8 +287,9 @@ void Mpris::notify(std::optional<qlonglong> seekedUs)
         changed.insert(QStringLiteral("LoopStatus"), now.loop);
     if (now.volume != seen.volume)
         changed.insert(QStringLiteral("Volume"), now.volume);
-    // A new file, or a length the component has measured more closely.
-    if (newTrack || now.lengthUs != seen.lengthUs)
+    // A new file, a length the component has measured more closely, or a file loaded by name that now
+    // heads a queue, whose track id is that entry's.
+    if (newTrack || now.lengthUs != seen.lengthUs || now.entry != seen.entry)
         changed.insert(QStringLiteral("Metadata"), metadata());
     if (now.canGoNext != seen.canGoNext)
         changed.insert(QStringLiteral("CanGoNext"), now.canGoNext);

@@ -66,6 +66,7 @@ private:
         quint64 load = 0;
         bool canGoNext = false;
         bool canGoPrevious = false;
+        quint64 entry = 0;  // the queue's entry loaded, which names the track
     };
     Seen seenNow() const;
 

@@ -52,6 +52,7 @@ public:
     QList<std::pair<Paths, QDBusObjectPath>> replaced;
     QList<std::pair<QVariantMap, QDBusObjectPath>> added;
     Paths removed;
+    Paths announcedTracks;  // the track ids of the player's Metadata as it changes
 
 public slots:
     void trackListReplaced(const QList<QDBusObjectPath>& tracks, const QDBusObjectPath& current)
@@ -60,6 +61,12 @@ public slots:
     }
     void trackAdded(const QVariantMap& metadata, const QDBusObjectPath& after) { added.append({metadata, after}); }
     void trackRemoved(const QDBusObjectPath& track) { removed.append(track); }
+    void propertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&)
+    {
+        if (interface == QLatin1String("org.mpris.MediaPlayer2.Player") && changed.contains("Metadata"))
+            announcedTracks.append(
+                demarshalled<QVariantMap>(changed.value("Metadata")).value("mpris:trackid").value<QDBusObjectPath>());
+    }
 };
 
 class MprisOnBusTrackList : public FormsFixture {
@@ -79,6 +86,9 @@ protected:
               std::pair{"TrackAdded", SLOT(trackAdded(QVariantMap, QDBusObjectPath))},
               std::pair{"TrackRemoved", SLOT(trackRemoved(QDBusObjectPath))}})
             ASSERT_TRUE(client.connect(service, path, trackListInterface, QString::fromLatin1(name), &listener, slot));
+        ASSERT_TRUE(client.connect(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"), &listener,
+                                   SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
         for (const char* name : {"a.wav", "b.flac", "c.wav", "d.wav", "e.wav"}) {
             const QString file = folder.filePath(QString::fromLatin1(name));
             const int format = file.endsWith(QLatin1String(".flac")) ? SF_FORMAT_FLAC | SF_FORMAT_PCM_16
@@ -225,6 +235,25 @@ TEST_F(MprisOnBusTrackList, AddedFilesPlayOnlyWhenNothingPlays)
     EXPECT_EQ(am1().playState(), PlayState::Playing);
     EXPECT_EQ(tracks().size(), 3);
     EXPECT_EQ(currentTrack(), tracks()[2]);
+}
+
+// A file loaded by name alone is no entry; files added after it make it the head of a queue, and the
+// desktop hears its track id change to that entry's.
+TEST_F(MprisOnBusTrackList, AFileLoadedByNameHeadsTheQueueFilesAreAddedTo)
+{
+    ASSERT_TRUE(am1().setProperty("FileName", QFile::decodeName(files['a'])));
+    window->Picture3_Click();
+    ASSERT_EQ(am1().playState(), PlayState::Playing);
+    EXPECT_TRUE(tracks().isEmpty());
+    const QDBusObjectPath byName = currentTrack();
+
+    ASSERT_TRUE(window->enqueue({files['b']}));
+    const Paths queue = tracks();
+    ASSERT_EQ(queue.size(), 2);
+    EXPECT_EQ(am1().filePath(), files['a']);
+    EXPECT_EQ(currentTrack(), queue[0]);
+    EXPECT_NE(queue[0], byName);
+    EXPECT_TRUE(heard([&] { return listener.announcedTracks.contains(queue[0]); }));
 }
 
 // The hand-over's door checks what it is given before the window sees it.
