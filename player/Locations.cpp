@@ -102,10 +102,15 @@ QByteArray fileOfUri(const QString& uri, QString* why)
     return {};
 }
 
-bool isMusicFile(const QByteArray& path)
+bool isRegularFile(const QByteArray& path)
 {
     struct stat info { };
-    if (path.contains('\0') || stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    return !path.contains('\0') && stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool isMusicFile(const QByteArray& path)
+{
+    if (!isRegularFile(path))
         return false;
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
     const qsizetype dot = name.lastIndexOf('.');

@@ -17,6 +17,9 @@ QByteArray localFile(const QByteArray& location, QString* why = nullptr);
 // scheme or machine, a relative URI, not a URI, a name holding a NUL or longer than PATH_MAX.
 QByteArray fileOfUri(const QString& uri, QString* why = nullptr);
 
+// Whether `path`, as the system spells it, names a regular file (through links).
+bool isRegularFile(const QByteArray& path);
+
 // A file a drop or the desktop may hand over: an existing file of a type the player opens (those the
 // Open dialog lists, FLAC and Ogg too).
 bool isMusicFile(const QByteArray& path);

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdint>
@@ -54,6 +55,25 @@ public:
     // and plays the first that opens; one that cannot be opened is left out of it, with its reason on
     // stderr. When none opens, the queue and the loaded file stay as they were; returns whether one plays.
     bool playQueue(const QByteArrayList& locations);
+    // Adds `locations` to the end of the queue, as they are, without opening them. When nothing plays
+    // (no file, or stopped), the first of them that opens plays; a paused file stays paused. Returns
+    // whether any was added.
+    bool enqueue(const QByteArrayList& locations);
+    // While set, the reasons files cannot be played go to `list` ("cannot play NAME: why") instead of
+    // stderr: a second program that handed them over tells its own user.
+    void sendRefusalsTo(QStringList* list) { refusals = list; }
+
+    // The queue as the desktop lists it. Each entry keeps its id, unique in this window's life, while
+    // it is queued; the entry loaded is `currentEntry`, 0 when the file loaded is none of the queue's.
+    struct QueueEntry {
+        quint64 id;
+        QByteArray path;
+    };
+    QList<QueueEntry> queueEntries() const;
+    quint64 currentEntry() const;
+    // Opens the entry `id` and plays it; one that cannot be opened leaves the queue, with the reason in
+    // `why`. False when there is no such entry.
+    bool goToEntry(quint64 id, QString* why = nullptr);
     bool canGoNext() const;
     bool canGoPrevious() const;
     // Opens the next or the previous entry that opens, playing it if a file played; false, with the
@@ -131,6 +151,8 @@ private:
     bool openLocation(const QByteArray& location, QByteArray& opened, QString* why);
     bool queueHolds() const;
     void setQueue(QByteArrayList entries, qsizetype at);
+    void appendToQueue(const QByteArrayList& entries);
+    void sayCannotPlay(const QByteArray& location, const QString& why);
     bool step(int direction, bool play, QString* why);
 
     bool layoutBuilt;  // built before the references below are bound to their controls
@@ -149,7 +171,10 @@ private:
 
     Media* media;  // am1, or a stand-in a test hands in
 
-    QByteArrayList queue;  // full paths, as the system spells them
+    QByteArrayList queue;     // full paths, as the system spells them
+    QList<quint64> queueIds;  // beside queue, an id for each entry
+    quint64 lastQueueId = 0;
+    QStringList* refusals = nullptr;
     qsizetype queueAt = -1;
     quint64 queueLoad = 0;  // the component's load count when the queue opened its file
 

@@ -1,4 +1,5 @@
-// The player window's queue: the files of the command line or of one drop, played one after another.
+// The player window's queue: the files of the command line, of one drop or handed over by a second
+// start, played one after another, each entry with an id of its own while it is queued.
 // The end of a file is news the component brings by itself (playedOut), so nothing polls for it; with
 // repeat on the repeat tick starts the file again instead, as with a single file.
 #include "player/Locations.h"
@@ -17,14 +18,19 @@ QString refusal(const Media& component)
     return component.lastError().isEmpty() ? QStringLiteral("it cannot be opened") : component.lastError();
 }
 
-void sayCannotPlay(const QByteArray& location, const QString& why)
+}  // namespace
+
+void Mp3::sayCannotPlay(const QByteArray& location, const QString& why)
 {
     // Names and reasons come from outside: a name may hold what a terminal would obey.
-    QTextStream(stderr) << "tunebox: cannot play " << QString::fromStdString(toolkit::printable(location.toStdString()))
-                        << ": " << QString::fromStdString(toolkit::printable(why.toStdString())) << Qt::endl;
+    const QString said = QStringLiteral("cannot play %1: %2")
+                             .arg(QString::fromStdString(toolkit::printable(location.toStdString())),
+                                  QString::fromStdString(toolkit::printable(why.toStdString())));
+    if (refusals)
+        refusals->append(said);
+    else
+        QTextStream(stderr) << "tunebox: " << said << Qt::endl;
 }
-
-}  // namespace
 
 void Mp3::mediaPlayedOut()
 {
@@ -79,6 +85,82 @@ bool Mp3::playQueue(const QByteArrayList& locations)
     return true;
 }
 
+// Entries are not opened as they join: the component holds one file, the one playing. An entry that
+// turns out not to open is dropped when the queue reaches it.
+bool Mp3::enqueue(const QByteArrayList& locations)
+{
+    QByteArrayList entries;
+    for (const QByteArray& location : locations) {
+        QString why;
+        const QByteArray path = localFile(location, &why);
+        if (path.isEmpty() || !isRegularFile(path)) {
+            sayCannotPlay(location, why.isEmpty() ? QStringLiteral("no such file") : why);
+            continue;
+        }
+        entries << path;
+    }
+    if (entries.isEmpty())
+        return false;
+    const bool idle = media->fileName().isEmpty() || media->playState() == PlayState::Stopped;
+    if (!queueHolds()) {
+        if (idle)
+            return playQueue(entries);
+        // A file loaded by name alone heads the queue it now grows.
+        setQueue({QFile::encodeName(media->fileName())}, 0);
+    }
+    const qsizetype firstAdded = queue.size();
+    appendToQueue(entries);
+    if (!idle)
+        return true;
+    const qsizetype was = queueAt;
+    queueAt = firstAdded - 1;
+    if (!step(1, true, nullptr))
+        queueAt = was;
+    return true;
+}
+
+QList<Mp3::QueueEntry> Mp3::queueEntries() const
+{
+    QList<QueueEntry> entries;
+    entries.reserve(queue.size());
+    for (qsizetype i = 0; i < queue.size(); ++i)
+        entries.append({queueIds[i], queue[i]});
+    return entries;
+}
+
+quint64 Mp3::currentEntry() const
+{
+    return queueHolds() ? queueIds[queueAt] : 0;
+}
+
+bool Mp3::goToEntry(quint64 id, QString* why)
+{
+    const qsizetype at = queueIds.indexOf(id);
+    if (at < 0)
+        return false;
+    const QByteArray entry = queue[at];
+    if (media->openFile(entry)) {
+        queueAt = at;
+        queueLoad = media->loadCount();
+        emit queueChanged();
+        Picture3_Click();
+        return true;
+    }
+    const QString reason = refusal(*media);
+    sayCannotPlay(entry, reason);
+    if (why)
+        *why = QStringLiteral("cannot play %1: %2").arg(QFile::decodeName(entry), reason);
+    // The entry loaded stays: the component keeps the file it opened before.
+    if (at == queueAt)
+        return false;
+    queue.removeAt(at);
+    queueIds.removeAt(at);
+    if (at < queueAt)
+        --queueAt;
+    emit queueChanged();
+    return false;
+}
+
 // A file loaded other than through the queue (the component's FileName written) is a queue of its own.
 bool Mp3::queueHolds() const
 {
@@ -88,8 +170,20 @@ bool Mp3::queueHolds() const
 void Mp3::setQueue(QByteArrayList entries, qsizetype at)
 {
     queue = std::move(entries);
+    queueIds.clear();
+    for (qsizetype i = 0; i < queue.size(); ++i)
+        queueIds.append(++lastQueueId);
     queueAt = at;
     queueLoad = media->loadCount();
+    emit queueChanged();
+}
+
+void Mp3::appendToQueue(const QByteArrayList& entries)
+{
+    for (const QByteArray& entry : entries) {
+        queue.append(entry);
+        queueIds.append(++lastQueueId);
+    }
     emit queueChanged();
 }
 
@@ -133,6 +227,7 @@ bool Mp3::step(int direction, bool play, QString* why)
         if (why)
             *why = QStringLiteral("cannot play %1: %2").arg(QFile::decodeName(entry), reason);
         queue.removeAt(at);
+        queueIds.removeAt(at);
         changed = true;
         if (at < queueAt)
             --queueAt;

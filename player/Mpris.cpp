@@ -6,6 +6,7 @@
 #include "player/Locations.h"
 #include "player/MediaPlayer.h"
 #include "player/Mp3.h"
+#include "player/MprisTrackList.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -108,6 +109,7 @@ Mpris::Mpris(Mp3& window, MediaPlayer& component) : QObject(&window), window_(wi
     setObjectName(QStringLiteral("mpris"));
     new RootAdaptor(*this);
     player = new PlayerAdaptor(*this);
+    new TrackListAdaptor(*this);
     covers = new CoverCache(this);
     connect(covers, &CoverCache::stored, this, &Mpris::coverStored);
     prepareTrack();
@@ -190,6 +192,9 @@ QDBusObjectPath Mpris::trackId() const
 {
     if (component_.fileName().isEmpty())
         return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+    // An entry of the queue is the track the track list names; a file loaded by name alone is not listed.
+    if (const quint64 entry = window_.currentEntry())
+        return TrackListAdaptor::pathOf(entry);
     return QDBusObjectPath(QStringLiteral("/com/example/Tunebox/track/%1").arg(trackNumber));
 }
 
@@ -263,7 +268,8 @@ Mpris::Seen Mpris::seenNow() const
             positionUs(),
             component_.loadCount(),
             window_.canGoNext(),
-            window_.canGoPrevious()};
+            window_.canGoPrevious(),
+            window_.currentEntry()};
 }
 
 void Mpris::notify(std::optional<qlonglong> seekedUs)
@@ -281,8 +287,9 @@ void Mpris::notify(std::optional<qlonglong> seekedUs)
         changed.insert(QStringLiteral("LoopStatus"), now.loop);
     if (now.volume != seen.volume)
         changed.insert(QStringLiteral("Volume"), now.volume);
-    // A new file, or a length the component has measured more closely.
-    if (newTrack || now.lengthUs != seen.lengthUs)
+    // A new file, a length the component has measured more closely, or a file loaded by name that now
+    // heads a queue, whose track id is that entry's.
+    if (newTrack || now.lengthUs != seen.lengthUs || now.entry != seen.entry)
         changed.insert(QStringLiteral("Metadata"), metadata());
     if (now.canGoNext != seen.canGoNext)
         changed.insert(QStringLiteral("CanGoNext"), now.canGoNext);

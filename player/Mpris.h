@@ -1,7 +1,7 @@
 #pragma once
 // The player on the desktop's session bus as org.mpris.MediaPlayer2.tunebox: the desktop's media keys
-// and controls reach the window through the two MPRIS 2 interfaces, and every call runs the handler
-// of the matching control, so the window always shows what the desktop asked for.
+// and controls reach the window through the MPRIS 2 interfaces (the queue's in MprisTrackList), and
+// every call runs the handler of the matching control, so the window always shows what was asked.
 
 #include "player/MediaPlayer.h"
 
@@ -66,6 +66,7 @@ private:
         quint64 load = 0;
         bool canGoNext = false;
         bool canGoPrevious = false;
+        quint64 entry = 0;  // the queue's entry loaded, which names the track
     };
     Seen seenNow() const;
 
@@ -101,7 +102,7 @@ class RootAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanRaise READ yes)
     Q_PROPERTY(bool CanSetFullscreen READ no)
     Q_PROPERTY(bool Fullscreen READ no)
-    Q_PROPERTY(bool HasTrackList READ no)
+    Q_PROPERTY(bool HasTrackList READ yes)
     Q_PROPERTY(QString Identity READ identity)
     Q_PROPERTY(QString DesktopEntry READ desktopEntry)
     Q_PROPERTY(QStringList SupportedUriSchemes READ uriSchemes)

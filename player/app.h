@@ -16,11 +16,16 @@ void startUp();
 // A file that cannot be opened leaves the window open with nothing new loaded; returns whether one plays.
 bool startUp(const QByteArrayList& files);
 
-// The player's command line: the options both programs take, and music files.
+// The player's own switch: the files go to the end of the running player's queue instead of replacing it.
+inline constexpr toolkit::ProgramSwitch programSwitches[] = {
+    {"enqueue", "e", "Add the files to the end of the running player's queue instead of playing them now."}};
+
+// The player's command line: the options both programs take, and music files, paths or file: URIs.
 inline constexpr toolkit::ProgramInfo programInfo{
     .name = "tunebox",
-    .summary = "Tunebox: a small music player.",
+    .summary = "Tunebox: a small music player. A player already running on the desktop takes the files.",
     .fileArgument = "FILE...",
-    .fileHelp = "Music files to play one after another: MP3, WAV, FLAC, Ogg Vorbis or Opus."};
+    .fileHelp = "Music files to play one after another: MP3, WAV, FLAC, Ogg Vorbis or Opus.",
+    .switches = programSwitches};
 
 }  // namespace tunebox

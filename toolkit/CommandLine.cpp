@@ -106,6 +106,9 @@ CommandLineReading readCommandLine(const QByteArrayList& givenArguments, const P
                       QStringLiteral("Run for MS milliseconds (300 by default), write each open window to "
                                      "DIR/NAME.png and exit."),
                       QStringLiteral("DIR [MS]")});
+    for (const ProgramSwitch& option : program.switches)
+        parser.addOption({{QString::fromLatin1(option.shortName), QString::fromLatin1(option.name)},
+                          QString::fromUtf8(option.help)});
     for (const char* name : qtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -152,6 +155,10 @@ CommandLineReading readCommandLine(const QByteArrayList& givenArguments, const P
         reading.line.screenshotFolder = shown(parser.value(screenshotName));
         if (wait)
             reading.line.screenshotWaitMs = *wait;
+    }
+    for (const ProgramSwitch& option : program.switches) {
+        if (parser.isSet(QString::fromLatin1(option.name)))
+            reading.line.switches.append(QString::fromLatin1(option.name));
     }
     const QStringList rest = parser.positionalArguments();
     if (!rest.isEmpty()) {

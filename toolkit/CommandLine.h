@@ -6,11 +6,20 @@
 #include <QApplication>
 #include <QByteArrayList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace toolkit {
+
+// A switch of the program's own: "--name", or "-s" for short.
+struct ProgramSwitch {
+    const char* name;
+    const char* shortName;
+    const char* help;
+};
 
 struct ProgramInfo {
     const char* name;     // the command, as help and errors name it
@@ -18,6 +27,7 @@ struct ProgramInfo {
     // The one file argument the program takes ("FILE") and what it is for; null for none.
     const char* fileArgument = nullptr;
     const char* fileHelp = nullptr;
+    std::span<const ProgramSwitch> switches = {};
 };
 
 struct CommandLine {
@@ -25,6 +35,8 @@ struct CommandLine {
     int screenshotWaitMs = 300;
     // The files named, in order, each as the very bytes of its argument: a name need not be UTF-8.
     QByteArrayList files;
+    // The long names of the program's own switches given.
+    QStringList switches;
 };
 
 // The outcome of reading the arguments as the system gave them (the command's name first): either the

@@ -87,6 +87,8 @@ TEST(CommandLine, HelpListsTheOptionsAndExits)
             for (const char* listed : {"--help", "--version", "--screenshot", "DIR [MS]"})
                 EXPECT_TRUE(run.out.contains(QLatin1String(listed))) << listed << "\n" << run.out.toStdString();
             EXPECT_EQ(run.out.contains(QLatin1String("FILE")), program.takesFile) << run.out.toStdString();
+            // The player's files may go to the end of the running player's queue.
+            EXPECT_EQ(run.out.contains(QLatin1String("-e, --enqueue")), program.takesFile) << run.out.toStdString();
             // Qt's own options are accepted but not advertised.
             EXPECT_FALSE(run.out.contains(QLatin1String("platform"))) << run.out.toStdString();
         }
