@@ -18,6 +18,9 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace toolkit {
 namespace {
 
@@ -31,6 +34,10 @@ public:
     QPointer<Label> readout;
     QPointer<Control> labelFor;
     std::function<AccessibleValue()> value;
+    std::function<bool()> checked;  // set for a picture that toggles
+    // A scroll bar's ends in the units of its readout; unset, the readout counts as the bar does.
+    double readoutMinimum = 0, readoutMaximum = 0;
+    bool readoutRange = false;
 };
 
 Speech* speechOf(const QObject* control)
@@ -90,6 +97,9 @@ public:
     const Speech* said() const { return speechOf(object()); }
     bool isLabel() const { return qobject_cast<Label*>(object()) != nullptr; }
     bool pressable() const { return control()->raisesClick(); }
+    bool toggles() const { return said() && said()->checked; }
+    // A picture that toggles is toggled, as Qt's checkable buttons are; any other is pressed.
+    QString action() const { return toggles() ? toggleAction() : pressAction(); }
 
     QAccessible::Role role() const override
     {
@@ -97,9 +107,20 @@ public:
             return s->role;
         if (isLabel())
             return QAccessible::StaticText;
+        // Qt describes a checkable button as a check box, which the bridge passes on with its state.
         if (pressable())
-            return QAccessible::Button;
+            return toggles() ? QAccessible::CheckBox : QAccessible::Button;
         return QAccessibleWidget::role();
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (const Speech* said = this->said(); said && said->checked) {
+            s.checkable = true;
+            s.checked = said->checked();
+        }
+        return s;
     }
 
     QString text(QAccessible::Text t) const override
@@ -132,7 +153,7 @@ public:
             return {};
         QStringList names = QAccessibleWidget::actionNames();
         if (pressable())
-            names.prepend(pressAction());
+            names.prepend(action());
         return names;
     }
 
@@ -140,7 +161,7 @@ public:
     {
         if (blockedByModal(control()))
             return;
-        if (action != pressAction() || !pressable()) {
+        if (action != this->action() || !pressable()) {
             QAccessibleWidget::doAction(action);
             return;
         }
@@ -154,7 +175,7 @@ public:
 
     QStringList keyBindingsForAction(const QString& action) const override
     {
-        if (action == pressAction())
+        if (action == this->action())
             if (const Speech* s = said(); s && !s->shortcut.isEmpty())
                 return {s->shortcut};
         return QAccessibleWidget::keyBindingsForAction(action);
@@ -174,9 +195,12 @@ public:
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
+        // Withdrawn while a modal dialog blocks the window, with the Increase and Decrease that the
+        // bridge offers for every value.
         if (type == QAccessible::ValueInterface) {
             const Speech* s = said();
-            return s && s->value ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
+            return s && s->value && !blockedByModal(control()) ? static_cast<QAccessibleValueInterface*>(this)
+                                                               : nullptr;
         }
         return QAccessibleWidget::interface_cast(type);
     }
@@ -189,27 +213,37 @@ public:
     QVariant minimumStepSize() const override { return 0; }
 };
 
-// A scroll bar: its value read and set as the bar's, its text the readout beside it.
-class ScrollBarInterface : public QAccessibleWidget, public QAccessibleValueInterface {
+// A scroll bar, read as its readout shows it: its value is the readout's number ("100" on the volume
+// bar that runs to 2500) or, for a readout in words ("Center"), the bar's place in the readout's range;
+// its value text and its text are the readout's caption. Set, it moves the bar as the user would.
+class ScrollBarInterface : public QAccessibleWidget, public QAccessibleValueInterface, public QAccessibleTextInterface {
 public:
     ScrollBarInterface(QScrollBar* bar, HScrollBar* control)
         : QAccessibleWidget(bar, QAccessible::ScrollBar), control(control)
     {
     }
 
+    QString readout() const
+    {
+        const Speech* s = speechOf(control);
+        return s && s->readout ? s->readout->caption() : QString::number(control->value());
+    }
+
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Value) {
-            const Speech* s = speechOf(control);
-            return s && s->readout ? s->readout->caption() : QString::number(control->value());
-        }
+        if (t == QAccessible::Value)
+            return readout();
         return QAccessibleWidget::text(t);
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
+        // No value while a modal dialog blocks the window: the bridge would offer Increase and
+        // Decrease for it, and report them done.
         if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
+            return blockedByModal(control) ? nullptr : static_cast<QAccessibleValueInterface*>(this);
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
@@ -223,16 +257,68 @@ public:
             QAccessibleWidget::doAction(action);
     }
 
-    QVariant currentValue() const override { return control->value(); }
+    // The readout's units per unit of the bar, and the readout's value at the bar's minimum.
+    double scale() const
+    {
+        const Speech* s = speechOf(control);
+        const double span = control->maximum() - control->minimum();
+        if (!s || !s->readoutRange || span == 0)
+            return 1;
+        return (s->readoutMaximum - s->readoutMinimum) / span;
+    }
+    double readoutAtMinimum() const
+    {
+        const Speech* s = speechOf(control);
+        return s && s->readoutRange ? s->readoutMinimum : control->minimum();
+    }
+
+    QVariant currentValue() const override
+    {
+        bool number = false;
+        const double shown = readout().toDouble(&number);
+        if (number)
+            return shown;
+        return std::round(readoutAtMinimum() + (control->value() - control->minimum()) * scale());
+    }
     // As code setting Value does, and as the user's click would: a different value raises Change.
     void setCurrentValue(const QVariant& value) override
     {
-        if (control && control->isEnabled() && !blockedByModal(control))
-            control->setValue(value.toInt());
+        if (!control || !control->isEnabled() || blockedByModal(control))
+            return;
+        const double bar = control->minimum() + (value.toDouble() - readoutAtMinimum()) / scale();
+        control->setValue(int(std::clamp(std::lround(bar), long(control->minimum()), long(control->maximum()))));
     }
-    QVariant maximumValue() const override { return control->maximum(); }
-    QVariant minimumValue() const override { return control->minimum(); }
-    QVariant minimumStepSize() const override { return control->smallChange(); }
+    QVariant maximumValue() const override
+    {
+        return readoutAtMinimum() + (control->maximum() - control->minimum()) * scale();
+    }
+    QVariant minimumValue() const override { return readoutAtMinimum(); }
+    QVariant minimumStepSize() const override { return control->smallChange() * scale(); }
+
+    // The text: the readout's caption, read only.
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = readout();
+        startOffset = std::clamp(startOffset, 0, int(all.size()));
+        endOffset = endOffset < 0 ? int(all.size()) : std::clamp(endOffset, startOffset, int(all.size()));
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(readout().size()); }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
 
 private:
     QPointer<HScrollBar> control;
@@ -261,6 +347,10 @@ public:
         s.pressed = button()->isDown();
         if (auto* push = qobject_cast<QPushButton*>(button()))
             s.defaultButton = push->isDefault();
+        // The form's own default: the button Enter presses while it is shown.
+        if (auto* form = qobject_cast<Form*>(button()->window()); form && form->defaultControl()
+            && form->defaultControl() == button()->parent() && form->defaultControl()->isShown())
+            s.defaultButton = true;
         return s;
     }
 
@@ -383,17 +473,36 @@ public:
     }
 };
 
+// A form is a window to assistive technology, or a dialog when it belongs to another window (one
+// kept out of the taskbar), as Qt's own windows are; without this it would be a filler.
+class FormInterface : public QAccessibleWidget {
+public:
+    explicit FormInterface(Form* form)
+        : QAccessibleWidget(form, form->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return widget()->windowTitle();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface* toolkitInterface(const QString&, QObject* object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
+    if (auto* form = qobject_cast<Form*>(object))
+        return new FormInterface(form);
     if (auto* bar = qobject_cast<ScrollBarWidget*>(object))
         if (auto* control = qobject_cast<HScrollBar*>(bar->parent()))
             return new ScrollBarInterface(bar, control);
     if (auto* combo = qobject_cast<ComboWidget*>(object))
         return new ComboInterface(combo);
     if (auto* button = qobject_cast<QAbstractButton*>(object))
-        if (qobject_cast<CommandButton*>(button->parent()) || qobject_cast<CheckBox*>(button->parent()))
+        if (qobject_cast<CommandButton*>(button->parent()) || qobject_cast<CheckBox*>(button->parent())
+            || qobject_cast<Form*>(button->parent()))
             return new ButtonInterface(button);
     if (qobject_cast<PictureBox*>(object) || qobject_cast<Image*>(object) || qobject_cast<Label*>(object))
         return new ControlInterface(static_cast<Control*>(object));
@@ -476,6 +585,30 @@ void describeControls(Form& form, std::span<const ControlRow> rows)
         if (auto* combo = qobject_cast<ComboBox*>(control); combo && combo->comboBox()->lineEdit())
             combo->comboBox()->lineEdit()->setAccessibleName(name);
     }
+}
+
+void setReadoutRange(HScrollBar& bar, double minimum, double maximum)
+{
+    Speech& s = speech(bar);
+    s.readoutMinimum = minimum;
+    s.readoutMaximum = maximum;
+    s.readoutRange = true;
+}
+
+void setToggleState(Control& control, std::function<bool()> checked)
+{
+    installAccessibleInterfaces();
+    speech(control).checked = std::move(checked);
+}
+
+void toggleStateChanged(Control& control)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(&control, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void setProgressValue(Control& control, std::function<AccessibleValue()> read)

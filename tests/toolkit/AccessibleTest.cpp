@@ -69,7 +69,10 @@ TEST_F(AccessibleTest, NoActionReachesAWindowThatAModalDialogBlocks)
         settle();
         return clicks.count() == before + 1;
     };
+    // A blocked bar has no value to set, nor the Increase and Decrease the bridge offers with one.
     const auto slide = [&](int value) {
+        if (!volume->valueInterface())
+            return false;
         volume->valueInterface()->setCurrentValue(value);
         return bar.value() == value;
     };
