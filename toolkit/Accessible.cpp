@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -87,11 +88,78 @@ bool blockedByModal(const QWidget* widget)
     return true;
 }
 
+// A text that assistive technology reads and cannot change, with no caret or selection of its own.
+class ReadOnlyText : public QAccessibleTextInterface {
+public:
+    virtual QString whole() const = 0;
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = whole();
+        startOffset = std::clamp(startOffset, 0, int(all.size()));
+        endOffset = endOffset < 0 ? int(all.size()) : std::clamp(endOffset, startOffset, int(all.size()));
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(whole().size()); }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+};
+
+// The child widgets of a form or picture box in reading order, top to bottom and then left to right,
+// as Tab takes them; Qt would give them in their stacking order. Windows, menus and Qt's own helpers
+// are left out, as Qt leaves them out.
+QList<QWidget*> readingOrder(const QWidget* parent)
+{
+    QList<QWidget*> found;
+    for (QObject* child : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && !w->isWindow() && !qobject_cast<QMenu*>(w) && w->objectName() != QLatin1String("qt_rubberband"))
+            found.append(w);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const QWidget* a, const QWidget* b) {
+        const QPoint pa = a->pos(), pb = b->pos();
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return found;
+}
+
+// A widget whose children assistive technology meets in reading order.
+class ReadingOrderWidget : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    int childCount() const override { return int(readingOrder(widget()).size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QWidget*> order = readingOrder(widget());
+        return index >= 0 && index < order.size() ? QAccessible::queryAccessibleInterface(order[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child || !child->object())
+            return -1;
+        return int(readingOrder(widget()).indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+};
+
 // Pictures, images and labels: a push button when something handles their Click, a graphic or a
 // progress bar when their row says so, static text for a label.
-class ControlInterface : public QAccessibleWidget, public QAccessibleValueInterface {
+class ControlInterface : public ReadingOrderWidget, public QAccessibleValueInterface {
 public:
-    explicit ControlInterface(Control* control) : QAccessibleWidget(control) { }
+    explicit ControlInterface(Control* control) : ReadingOrderWidget(control) { }
 
     Control* control() const { return static_cast<Control*>(object()); }
     const Speech* said() const { return speechOf(object()); }
@@ -216,7 +284,7 @@ public:
 // A scroll bar, read as its readout shows it: its value is the readout's number ("100" on the volume
 // bar that runs to 2500) or, for a readout in words ("Center"), the bar's place in the readout's range;
 // its value text and its text are the readout's caption. Set, it moves the bar as the user would.
-class ScrollBarInterface : public QAccessibleWidget, public QAccessibleValueInterface, public QAccessibleTextInterface {
+class ScrollBarInterface : public QAccessibleWidget, public QAccessibleValueInterface, public ReadOnlyText {
 public:
     ScrollBarInterface(QScrollBar* bar, HScrollBar* control)
         : QAccessibleWidget(bar, QAccessible::ScrollBar), control(control)
@@ -243,7 +311,7 @@ public:
         if (type == QAccessible::ValueInterface)
             return blockedByModal(control) ? nullptr : static_cast<QAccessibleValueInterface*>(this);
         if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
+            return static_cast<QAccessibleTextInterface*>(static_cast<ReadOnlyText*>(this));
         return QAccessibleWidget::interface_cast(type);
     }
 
@@ -295,30 +363,7 @@ public:
     QVariant minimumValue() const override { return readoutAtMinimum(); }
     QVariant minimumStepSize() const override { return control->smallChange() * scale(); }
 
-    // The text: the readout's caption, read only.
-    QString text(int startOffset, int endOffset) const override
-    {
-        const QString all = readout();
-        startOffset = std::clamp(startOffset, 0, int(all.size()));
-        endOffset = endOffset < 0 ? int(all.size()) : std::clamp(endOffset, startOffset, int(all.size()));
-        return all.mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return int(readout().size()); }
-    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override { }
-    void removeSelection(int) override { }
-    void setSelection(int, int, int) override { }
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override { }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override { }
-    QString attributes(int offset, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = *endOffset = offset;
-        return {};
-    }
+    QString whole() const override { return readout(); }
 
 private:
     QPointer<HScrollBar> control;
@@ -475,10 +520,10 @@ public:
 
 // A form is a window to assistive technology, or a dialog when it belongs to another window (one
 // kept out of the taskbar), as Qt's own windows are; without this it would be a filler.
-class FormInterface : public QAccessibleWidget {
+class FormInterface : public ReadingOrderWidget {
 public:
     explicit FormInterface(Form* form)
-        : QAccessibleWidget(form, form->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window)
+        : ReadingOrderWidget(form, form->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window)
     {
     }
     QString text(QAccessible::Text t) const override
@@ -489,12 +534,55 @@ public:
     }
 };
 
+// A locked text box: text that is read and selected by the reader's own means, never edited; Qt's own
+// description of a line edit says it is editable even when it is read only.
+class LockedTextInterface : public QAccessibleWidget, public ReadOnlyText {
+public:
+    explicit LockedTextInterface(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) { }
+    QLineEdit* edit() const { return static_cast<QLineEdit*>(object()); }
+
+    QString whole() const override { return edit()->text(); }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return edit()->text();
+        return QAccessibleWidget::text(t);
+    }
+    using ReadOnlyText::text;
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.editable = false;
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        return blockedByModal(widget()) ? QStringList() : QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override
+    {
+        if (!blockedByModal(widget()))
+            QAccessibleWidget::doAction(action);
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+};
+
 QAccessibleInterface* toolkitInterface(const QString&, QObject* object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
     if (auto* form = qobject_cast<Form*>(object))
         return new FormInterface(form);
+    if (auto* edit = qobject_cast<QLineEdit*>(object))
+        if (auto* box = qobject_cast<TextBox*>(edit->parent()); box && box->isLocked())
+            return new LockedTextInterface(edit);
     if (auto* bar = qobject_cast<ScrollBarWidget*>(object))
         if (auto* control = qobject_cast<HScrollBar*>(bar->parent()))
             return new ScrollBarInterface(bar, control);

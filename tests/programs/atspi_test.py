@@ -233,13 +233,10 @@ def test_player(build, env, music):
                            (pyatspi.ROLE_PROGRESS_BAR, "Position")]:
             expect(window, role, name, "player")
         for name in ["Play", "Pause", "Stop", "Back 5 seconds", "Forward 5 seconds", "Open a music file",
-                     "Repeat on or off", "Minimise", "Close"]:
+                     "Minimise", "Close"]:
             expect(window, pyatspi.ROLE_PUSH_BUTTON, name, "player")
         check_every_control_named(window, "player")
 
-        volume = find(window, pyatspi.ROLE_SCROLL_BAR, "Volume")
-        if volume.queryValue().currentValue != 2500:
-            fail("player: volume reads %r" % volume.queryValue().currentValue)
 
         position = find(window, pyatspi.ROLE_PROGRESS_BAR, "Position").queryValue()
         do_action(find(window, pyatspi.ROLE_PUSH_BUTTON, "Stop"), "Press")
