@@ -263,7 +263,8 @@ Mpris::Seen Mpris::seenNow() const
             positionUs(),
             component_.loadCount(),
             window_.canGoNext(),
-            window_.canGoPrevious()};
+            window_.canGoPrevious(),
+            hasFile()};
 }
 
 void Mpris::notify(std::optional<qlonglong> seekedUs)
@@ -288,6 +289,9 @@ void Mpris::notify(std::optional<qlonglong> seekedUs)
         changed.insert(QStringLiteral("CanGoNext"), now.canGoNext);
     if (now.canGoPrevious != seen.canGoPrevious)
         changed.insert(QStringLiteral("CanGoPrevious"), now.canGoPrevious);
+    if (now.loaded != seen.loaded)
+        for (const char* property : {"CanPlay", "CanPause", "CanSeek"})
+            changed.insert(QString::fromLatin1(property), now.loaded);
     if (!changed.isEmpty())
         emitPropertiesChanged(changed);
 
@@ -358,6 +362,12 @@ void RootAdaptor::Raise()
 
 PlayerAdaptor::PlayerAdaptor(Mpris& owner) : QDBusAbstractAdaptor(&owner), owner(owner)
 {
+}
+
+void PlayerAdaptor::setRate(double value)
+{
+    if (value == 0.0)
+        Pause();
 }
 
 void PlayerAdaptor::Play()
