@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 #include <QUrl>
@@ -228,7 +229,9 @@ void Mpris::prepareTrack()
         && tags.trackNumber == track.tags.trackNumber;
     if (same)
         return;
-    const bool samePicture = !track.file.isEmpty() && tags.picture.isSharedWith(track.tags.picture);
+    // A file with no picture in its tags may still carry one that only the covers cache reads.
+    const bool samePicture =
+        !track.file.isEmpty() && !tags.picture.isEmpty() && tags.picture.isSharedWith(track.tags.picture);
     track.file = file;
     track.url = component_.fileUri();
     track.tags = tags;
@@ -240,7 +243,12 @@ void Mpris::prepareTrack()
     if (samePicture)
         return;
     track.coverUrl.clear();
-    track.coverRequest = file.isEmpty() || tags.picture.isEmpty() ? 0 : covers->request(tags.picture);
+    if (file.isEmpty())
+        track.coverRequest = 0;
+    else if (!tags.picture.isEmpty())
+        track.coverRequest = covers->request(tags.picture);
+    else
+        track.coverRequest = covers->requestFromFile(QFile::decodeName(component_.filePath()));
 }
 
 void Mpris::coverStored(quint64 request, const QString& url)

@@ -6,6 +6,7 @@
 #include "player/Mp3.h"
 #include "player/app.h"
 #include "tests/player/Id3Tag.h"
+#include "tests/player/PictureBlocks.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Timer.h"
 
@@ -470,6 +471,57 @@ TEST_F(MprisOnBusTagged, TagTextsAreCutToFourKilobytesWithoutControlCharacters)
         EXPECT_EQ(sent, expected);
         EXPECT_LE(sent.toUtf8().size(), 4096);
     }
+}
+
+// A FLAC file's cover, in a picture block of its own or in base64 in its comments, reaches the desktop
+// through the same covers cache as an MP3's.
+TEST_F(MprisOnBusTagged, AFlacsPictureBlockOrPictureCommentIsTheCover)
+{
+    const QString plain = folder.filePath(QStringLiteral("plain.flac"));
+    ASSERT_TRUE(writeSoundFile(plain, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 44100));
+    QFile source(plain);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray flac = source.readAll();
+    QImage blue(3, 5, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QByteArray bluePng;
+    QBuffer buffer(&bluePng);
+    buffer.open(QIODevice::WriteOnly);
+    blue.save(&buffer, "PNG");
+    const struct {
+        const char* name;
+        int blockType;
+        QByteArray body;
+        QByteArray picture;
+    } cases[] = {
+        {"block.flac", 6, pictures::pictureBlock(3, png()), png()},
+        {"comment.flac", 4, pictures::comments({pictures::pictureComment(pictures::pictureBlock(3, bluePng))}),
+         bluePng},
+    };
+    for (const auto& [name, type, body, picture] : cases) {
+        SCOPED_TRACE(name);
+        const QString file = folder.filePath(QString::fromLatin1(name));
+        const QByteArray bytes = pictures::withFlacBlock(flac, type, body);
+        ASSERT_FALSE(bytes.isEmpty());
+        writeBytes(file, bytes);
+        open(file);
+        QVariantMap metadata;
+        ASSERT_TRUE(heard([&] {
+            metadata = asMap(player("Metadata"));
+            return metadata.value("xesam:url") == QUrl::fromLocalFile(file).toString()
+                && metadata.contains("mpris:artUrl");
+        }));
+        const QUrl art(metadata.value("mpris:artUrl").toString());
+        ASSERT_TRUE(art.isLocalFile());
+        EXPECT_TRUE(art.toLocalFile().startsWith(folder.filePath(QStringLiteral("cache/tunebox/covers/"))));
+        QFile cover(art.toLocalFile());
+        ASSERT_TRUE(cover.open(QIODevice::ReadOnly));
+        EXPECT_EQ(cover.readAll(), picture);
+    }
+    // A FLAC file without a picture has no cover.
+    open(plain);
+    QTest::qWait(200);
+    EXPECT_FALSE(asMap(player("Metadata")).contains("mpris:artUrl"));
 }
 
 TEST_F(MprisOnBusTagged, AWavsInfoChunkIsTheSongsMetadata)
