@@ -645,6 +645,8 @@ TEST_F(MprisOnBusTagged, FlacVorbisAndOpusCommentsAreTheSongsMetadata)
         EXPECT_EQ(metadata.value("xesam:genre").toStringList(), QStringList{"Ambient"});
         EXPECT_EQ(metadata.value("xesam:trackNumber").toInt(), 4);
         EXPECT_EQ(player("PlaybackStatus").toString(), "Playing");
+        // Paused, so that the device takes no buffer between the move and the reading.
+        ask("Pause");
         const auto track = metadata.value("mpris:trackid").value<QDBusObjectPath>();
         ask("SetPosition", {QVariant::fromValue(track), qlonglong(1'000'000)});
         EXPECT_EQ(player("Position").toLongLong() / 1000, 1000);
