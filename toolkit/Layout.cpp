@@ -48,10 +48,9 @@ Control* make(const ControlRow& row, Container& container)
     }
     case Kind::TextBox: {
         auto* box = new TextBox(container, name, row.index);
-        // Locked before the text is set: assistive technology describes the box as it first sees it.
-        box->setLocked(row.flags & Locked);
         box->setText(text(row.caption));
         box->setAlignment(alignOf(row.flags));
+        box->setLocked(row.flags & Locked);
         return box;
     }
     case Kind::ListBox: {

@@ -181,6 +181,7 @@ constexpr ControlRow panelRows[] = {
     {.name = "Pan",     .kind = Kind::HScroll,    .left = 0,    .top = 400,  .width = 1500, .height = 255, .tip = "Pan", .range = {.min = -5000, .max = 5000, .small = 50, .large = 100, .value = 1}, .readout = "Side"},
     {.name = "Again",   .kind = Kind::PictureBox, .left = 0,    .top = 800,  .width = 600,  .height = 300, .tip = "Again"},
     {.name = "Note",    .kind = Kind::TextBox,    .left = 0,    .top = 1200, .width = 1500, .height = 300, .caption = "Fixed", .flags = Locked, .says = "Note"},
+    {.name = "Memo",    .kind = Kind::TextBox,    .left = 0,    .top = 1600, .width = 1500, .height = 300, .caption = "ab", .says = "Memo"},
 };
 // clang-format on
 
@@ -283,6 +284,44 @@ TEST_F(AccessibleTest, APictureThatTogglesIsACheckBoxAndADefaultButtonAndALocked
     EXPECT_FALSE(note->state().editable);
     EXPECT_EQ(note->textInterface()->text(0, -1), "Fixed");
     EXPECT_EQ(note->editableTextInterface(), nullptr);
+}
+
+// A text box is edited as typing would edit it, raising Change, and neither edited nor focused while a
+// modal dialog blocks its window.
+TEST_F(AccessibleTest, ATextBoxIsEditedAsTypingWouldUnlessLockedOrBlocked)
+{
+    auto& panel = Forms::show<Panel>();
+    auto& memo = control<TextBox>(panel, "Memo");
+    QSignalSpy changes(&memo, &TextBox::Change);
+    QAccessibleInterface* field = said(memo.lineEdit());
+    ASSERT_TRUE(field && field->textInterface() && field->editableTextInterface());
+    EXPECT_TRUE(field->state().editable);
+    EXPECT_FALSE(field->state().readOnly);
+    field->editableTextInterface()->insertText(1, "XY");
+    EXPECT_EQ(memo.text(), "aXYb");
+    EXPECT_EQ(field->textInterface()->cursorPosition(), 3);
+    field->editableTextInterface()->replaceText(0, 4, "new");
+    EXPECT_EQ(memo.text(), "new");
+    field->editableTextInterface()->deleteText(0, 1);
+    EXPECT_EQ(field->textInterface()->text(0, -1), "ew");
+    EXPECT_EQ(changes.count(), 3);
+    field->textInterface()->setSelection(0, 0, 1);
+    int start = -1, end = -1;
+    field->textInterface()->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(0, 1));
+
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    EXPECT_FALSE(field->editableTextInterface());
+    EXPECT_TRUE(field->actionInterface()->actionNames().isEmpty());
+    EXPECT_EQ(field->textInterface()->text(0, -1), "ew");
+    dialog.close();
+    EXPECT_TRUE(field->editableTextInterface());
+    memo.setLocked(true);
+    EXPECT_FALSE(field->editableTextInterface());
+    EXPECT_TRUE(field->state().readOnly);
+    EXPECT_FALSE(field->state().editable);
 }
 
 // A button a form draws itself (a title bar's close box) is blocked with the rest of the window, and a
