@@ -6,6 +6,7 @@
 #include "toolkit/Form.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Layout.h"
+#include "toolkit/MenuItem.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -183,6 +184,10 @@ constexpr ControlRow panelRows[] = {
     {.name = "Note",    .kind = Kind::TextBox,    .left = 0,    .top = 1200, .width = 1500, .height = 300, .caption = "Fixed", .flags = Locked, .says = "Note"},
     {.name = "Memo",    .kind = Kind::TextBox,    .left = 0,    .top = 1600, .width = 1500, .height = 300, .caption = "ab", .says = "Memo"},
 };
+constexpr MenuRow panelMenus[] = {
+    {"File", nullptr, "&File"},
+    {"Quit", "File", "&Quit", "F9"},
+};
 // clang-format on
 
 class Panel : public Form {
@@ -190,7 +195,7 @@ public:
     static constexpr const char* formName = panelName;
     Panel() : Form({.name = panelName, .caption = "Panel", .width = 3000, .height = 2000, .inTaskbar = false})
     {
-        build(*this, panelRows);
+        build(*this, panelRows, panelMenus);
         connect(&ctl<PictureBox>("Again"), &Control::Click, this, [this] { again = !again; });
         setToggleState(ctl<PictureBox>("Again"), [this] { return again; });
         setReadoutRange(ctl<HScrollBar>("Loud"), 0, 100);
@@ -218,7 +223,9 @@ TEST_F(AccessibleTest, FormsAreWindowsOrDialogsWithTheirControlsInReadingOrder)
         EXPECT_EQ(child->parent()->object(), &panel);
         places.push_back(static_cast<QWidget*>(child->object())->pos());
     }
-    ASSERT_EQ(places.size(), std::size(panelRows));
+    // The menu bar, at the top, and every control.
+    ASSERT_EQ(places.size(), std::size(panelRows) + 1);
+    EXPECT_EQ(window->child(0)->object(), panel.menus());
     EXPECT_TRUE(std::is_sorted(places.begin(), places.end(),
                                [](QPoint a, QPoint b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); }));
 }
@@ -322,6 +329,40 @@ TEST_F(AccessibleTest, ATextBoxIsEditedAsTypingWouldUnlessLockedOrBlocked)
     EXPECT_FALSE(field->editableTextInterface());
     EXPECT_TRUE(field->state().readOnly);
     EXPECT_FALSE(field->state().editable);
+}
+
+// A form's menus read as Qt reads its own, and offer nothing while a modal dialog blocks the form.
+TEST_F(AccessibleTest, AFormsMenuItemsAreShownAndChosenUnlessAModalDialogBlocksIt)
+{
+    auto& panel = Forms::show<Panel>();
+    auto& quit = panel.ctl<MenuItem>("Quit");
+    QSignalSpy chosen(&quit, &MenuItem::Click);
+    QAccessibleInterface* file = said(panel.menus())->child(0);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->role(), QAccessible::MenuItem);
+    EXPECT_EQ(file->text(QAccessible::Name), "File");
+    EXPECT_EQ(file->parent()->object(), panel.menus());
+    ASSERT_EQ(file->childCount(), 1);
+    QAccessibleInterface* item = file->child(0)->child(0);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(QAccessible::Name), "Quit");
+    EXPECT_EQ(item->text(QAccessible::Accelerator), "F9");
+    EXPECT_EQ(file->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::showMenuAction()});
+    EXPECT_EQ(item->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    EXPECT_TRUE(file->actionInterface()->actionNames().isEmpty());
+    EXPECT_TRUE(item->actionInterface()->actionNames().isEmpty());
+    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(chosen.count(), 0);
+    dialog.close();
+    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(chosen.count(), 1);
+    quit.setOn(false);
+    EXPECT_TRUE(item->actionInterface()->actionNames().isEmpty());
+    EXPECT_TRUE(item->state().disabled);
 }
 
 // A button a form draws itself (a title bar's close box) is blocked with the rest of the window, and a
