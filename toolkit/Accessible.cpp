@@ -1,7 +1,9 @@
-// The controls as assistive technology sees them. Qt describes its own widgets (buttons, check boxes,
-// lists, combo and text boxes) once they have names; the toolkit's drawn controls (pictures, images,
-// labels) and the scroll bars, whose value reads as their readout shows it, get interfaces of ours.
+// The controls as assistive technology sees them. Qt describes its own lists and combo fields once
+// they have names; the forms, their buttons, drawn controls, scroll bars (read as their readouts show
+// them), text boxes and menu items (AccessibleText.cpp, AccessibleMenu.cpp) get interfaces of ours.
 #include "toolkit/Accessible.h"
+
+#include "toolkit/AccessibleParts.h"
 
 #include "toolkit/Controls.h"
 #include "toolkit/Form.h"
@@ -10,13 +12,10 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QAction>
 #include <QApplication>
-#include <QFontMetrics>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -26,7 +25,36 @@
 #include <cmath>
 
 namespace toolkit {
+
+namespace accessible {
+
+// True while a modal dialog keeps the mouse and keys from the widget's window, so assistive technology
+// is kept from it too: an application-modal dialog blocks every window but itself and the windows it
+// owns, a window-modal one only the windows it belongs to.
+bool blockedByModal(const QWidget* widget)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !widget)
+        return false;
+    const QWidget* window = widget->window();
+    const auto owner = [](const QWidget* w) { return w->parentWidget() ? w->parentWidget()->window() : nullptr; };
+    if (modal->windowModality() == Qt::WindowModal) {
+        for (const QWidget* above = owner(modal); above; above = owner(above))
+            if (above == window)
+                return true;
+        return false;
+    }
+    for (const QWidget* w = window; w; w = owner(w))
+        if (w == modal)
+            return false;
+    return true;
+}
+
+}  // namespace accessible
+
 namespace {
+
+using accessible::blockedByModal;
 
 // What the layout row says about a control beyond its name, kept with the control.
 class Speech : public QObject {
@@ -67,28 +95,6 @@ QString nameFromCaption(QString caption)
     while (caption.endsWith(QLatin1Char(':')))
         caption.chop(1);
     return caption.trimmed();
-}
-
-// True while a modal dialog keeps the mouse and keys from the widget's window, so assistive technology
-// is kept from it too: an application-modal dialog blocks every window but itself and the windows it
-// owns, a window-modal one only the windows it belongs to.
-bool blockedByModal(const QWidget* widget)
-{
-    const QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !widget)
-        return false;
-    const QWidget* window = widget->window();
-    const auto owner = [](const QWidget* w) { return w->parentWidget() ? w->parentWidget()->window() : nullptr; };
-    if (modal->windowModality() == Qt::WindowModal) {
-        for (const QWidget* above = owner(modal); above; above = owner(above))
-            if (above == window)
-                return true;
-        return false;
-    }
-    for (const QWidget* w = window; w; w = owner(w))
-        if (w == modal)
-            return false;
-    return true;
 }
 
 // A text that assistive technology reads and cannot change, with no caret or selection of its own.
@@ -537,271 +543,16 @@ public:
     }
 };
 
-// A text box's field: its text read, its caret and selection the field's, and its text replaced as
-// typing would while the box is not locked. Qt's own description of a line edit calls it editable even
-// when it is read only. Behind a modal dialog it is still read, but neither edited nor focused.
-class TextBoxInterface : public QAccessibleWidget,
-                         public QAccessibleTextInterface,
-                         public QAccessibleEditableTextInterface {
-public:
-    explicit TextBoxInterface(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) { }
-    QLineEdit* edit() const { return static_cast<QLineEdit*>(object()); }
-    bool changeable() const { return !edit()->isReadOnly() && edit()->isEnabled() && !blockedByModal(edit()); }
-    // What the field shows: a password field's dots, not its text.
-    QString shown() const { return edit()->echoMode() == QLineEdit::Normal ? edit()->text() : edit()->displayText(); }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Value)
-            return shown();
-        return QAccessibleWidget::text(t);
-    }
-    void setText(QAccessible::Text t, const QString& text) override
-    {
-        if (t == QAccessible::Value && changeable())
-            edit()->setText(text);
-        else if (t != QAccessible::Value)
-            QAccessibleWidget::setText(t, text);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.readOnly = edit()->isReadOnly();
-        s.editable = !edit()->isReadOnly();
-        s.passwordEdit = edit()->echoMode() != QLineEdit::Normal;
-        s.selectableText = true;
-        return s;
-    }
-    QStringList actionNames() const override
-    {
-        return blockedByModal(widget()) ? QStringList() : QAccessibleWidget::actionNames();
-    }
-    void doAction(const QString& action) override
-    {
-        if (!blockedByModal(widget()))
-            QAccessibleWidget::doAction(action);
-    }
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        if (type == QAccessible::EditableTextInterface)
-            return changeable() ? static_cast<QAccessibleEditableTextInterface*>(this) : nullptr;
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    // Reading.
-    QString text(int startOffset, int endOffset) const override
-    {
-        const QString all = shown();
-        startOffset = std::clamp(startOffset, 0, int(all.size()));
-        endOffset = endOffset < 0 ? int(all.size()) : std::clamp(endOffset, startOffset, int(all.size()));
-        return all.mid(startOffset, endOffset - startOffset);
-    }
-    int characterCount() const override { return int(shown().size()); }
-    int cursorPosition() const override { return edit()->cursorPosition(); }
-    void setCursorPosition(int position) override
-    {
-        if (!blockedByModal(edit()))
-            edit()->setCursorPosition(position);
-    }
-    int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
-    void selection(int index, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = *endOffset = 0;
-        if (index == 0 && edit()->hasSelectedText()) {
-            *startOffset = edit()->selectionStart();
-            *endOffset = *startOffset + edit()->selectionLength();
-        }
-    }
-    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
-    void removeSelection(int index) override
-    {
-        if (index == 0 && !blockedByModal(edit()))
-            edit()->deselect();
-    }
-    void setSelection(int index, int startOffset, int endOffset) override
-    {
-        if (index == 0 && !blockedByModal(edit()))
-            edit()->setSelection(startOffset, endOffset - startOffset);
-    }
-    // Where a character is drawn, from the start of the field's text; a field scrolled along is not
-    // followed, as its few characters rarely need.
-    QRect characterRect(int offset) const override
-    {
-        const QString all = shown();
-        if (offset < 0 || offset >= all.size())
-            return {};
-        const QFontMetrics metrics = edit()->fontMetrics();
-        const QRect inside = edit()->contentsRect();
-        const int x = inside.left() + 2 + metrics.horizontalAdvance(all.left(offset));
-        const QRect box(x, inside.top() + (inside.height() - metrics.height()) / 2,
-                        metrics.horizontalAdvance(all.at(offset)), metrics.height());
-        return QRect(edit()->mapToGlobal(box.topLeft()), box.size());
-    }
-    int offsetAtPoint(const QPoint& point) const override
-    {
-        return edit()->cursorPositionAt(edit()->mapFromGlobal(point));
-    }
-    void scrollToSubstring(int, int endIndex) override { setCursorPosition(endIndex); }
-    QString attributes(int offset, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = *endOffset = offset;
-        return {};
-    }
-
-    // Editing, as typing would: the whole text set anew, the caret after what was put in.
-    void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, QString()); }
-    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
-    void replaceText(int startOffset, int endOffset, const QString& text) override
-    {
-        if (!changeable())
-            return;
-        QString now = edit()->text();
-        startOffset = std::clamp(startOffset, 0, int(now.size()));
-        endOffset = std::clamp(endOffset, startOffset, int(now.size()));
-        now.replace(startOffset, endOffset - startOffset, text);
-        edit()->setText(now);
-        edit()->setCursorPosition(startOffset + int(text.size()));
-    }
-};
-
-// A menu item of a form's menus, described as Qt describes one, but with no action to offer while a
-// modal dialog blocks the form: Qt's own would still open its menu or run its handler.
-class MenuItemInterface : public QAccessibleInterface, public QAccessibleActionInterface {
-public:
-    MenuItemInterface(QAction* action, QWidget* owner) : action(action), owner(owner) { }
-
-    // The menu bar or menu that shows the action, when it is a form's.
-    static QWidget* ownerOf(QAction* action)
-    {
-        for (QObject* shown : action->associatedObjects()) {
-            if (!qobject_cast<QMenuBar*>(shown) && !qobject_cast<QMenu*>(shown))
-                continue;
-            auto* owner = static_cast<QWidget*>(shown);
-            QWidget* top = owner;
-            while (qobject_cast<QMenu*>(top) && top->parentWidget())
-                top = top->parentWidget();
-            if (qobject_cast<Form*>(top->window()))
-                return owner;
-        }
-        return nullptr;
-    }
-    QWidget* form() const
-    {
-        QWidget* top = owner;
-        while (qobject_cast<QMenu*>(top) && top->parentWidget())
-            top = top->parentWidget();
-        return top->window();
-    }
-    bool blocked() const { return blockedByModal(form()); }
-
-    bool isValid() const override { return action && owner; }
-    QObject* object() const override { return action; }
-    QWindow* window() const override { return owner ? owner->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(owner); }
-    int childCount() const override { return action && action->menu() ? 1 : 0; }
-    QAccessibleInterface* child(int index) const override
-    {
-        return index == 0 && childCount() ? QAccessible::queryAccessibleInterface(action->menu()) : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        return child && childCount() && child->object() == action->menu() ? 0 : -1;
-    }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-
-    QAccessible::Role role() const override
-    {
-        return action->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        switch (t) {
-        case QAccessible::Name:
-            return QString(action->text()).replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
-        case QAccessible::Accelerator:
-            return action->shortcut().toString(QKeySequence::NativeText);
-        default:
-            return {};
-        }
-    }
-    void setText(QAccessible::Text, const QString&) override { }
-    QRect rect() const override
-    {
-        QRect inOwner;
-        if (auto* bar = qobject_cast<QMenuBar*>(owner))
-            inOwner = bar->actionGeometry(action);
-        else if (auto* menu = qobject_cast<QMenu*>(owner))
-            inOwner = menu->actionGeometry(action);
-        return inOwner.isValid() ? QRect(owner->mapToGlobal(inOwner.topLeft()), inOwner.size()) : QRect();
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State s;
-        s.invisible = !owner->isVisible() || !action->isVisible();
-        if (auto* menu = qobject_cast<QMenu*>(owner))
-            s.focused = menu->activeAction() == action;
-        else if (auto* bar = qobject_cast<QMenuBar*>(owner))
-            s.focused = bar->activeAction() == action;
-        s.disabled = action->isSeparator() || !action->isEnabled();
-        s.checkable = action->isCheckable();
-        s.checked = action->isChecked();
-        s.hasPopup = action->menu() != nullptr;
-        return s;
-    }
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-    }
-
-    // A menu is shown, an item chosen; neither while the item is disabled or its form blocked.
-    QStringList actionNames() const override
-    {
-        if (!action->isEnabled() || action->isSeparator() || blocked())
-            return {};
-        return {action->menu() ? showMenuAction() : pressAction()};
-    }
-    void doAction(const QString& name) override
-    {
-        if (!actionNames().contains(name))
-            return;
-        if (name == pressAction()) {
-            action->trigger();
-            return;
-        }
-        if (action->menu()->isVisible())
-            action->menu()->hide();
-        else if (auto* bar = qobject_cast<QMenuBar*>(owner))
-            bar->setActiveAction(action);
-        else if (auto* menu = qobject_cast<QMenu*>(owner))
-            menu->setActiveAction(action);
-    }
-    QStringList keyBindingsForAction(const QString& name) const override
-    {
-        if (name == pressAction() && !action->shortcut().isEmpty())
-            return {action->shortcut().toString(QKeySequence::NativeText)};
-        return {};
-    }
-
-private:
-    QPointer<QAction> action;
-    QPointer<QWidget> owner;
-};
-
 QAccessibleInterface* toolkitInterface(const QString&, QObject* object)
 {
     if (auto* action = qobject_cast<QAction*>(object))
-        if (QWidget* owner = MenuItemInterface::ownerOf(action))
-            return new MenuItemInterface(action, owner);
+        return accessible::menuItemInterface(action);
     if (!object || !object->isWidgetType())
         return nullptr;
     if (auto* form = qobject_cast<Form*>(object))
         return new FormInterface(form);
     if (auto* edit = qobject_cast<QLineEdit*>(object); edit && qobject_cast<TextBox*>(edit->parent()))
-        return new TextBoxInterface(edit);
+        return accessible::textBoxInterface(edit);
     if (auto* bar = qobject_cast<ScrollBarWidget*>(object))
         if (auto* control = qobject_cast<HScrollBar*>(bar->parent()))
             return new ScrollBarInterface(bar, control);
