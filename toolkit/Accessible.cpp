@@ -551,7 +551,9 @@ QAccessibleInterface* toolkitInterface(const QString&, QObject* object)
         return nullptr;
     if (auto* form = qobject_cast<Form*>(object))
         return new FormInterface(form);
-    if (auto* edit = qobject_cast<QLineEdit*>(object); edit && qobject_cast<TextBox*>(edit->parent()))
+    // A text box's field, and the field of a drop-down combo, which is typed into as a text box is.
+    if (auto* edit = qobject_cast<QLineEdit*>(object);
+        edit && (qobject_cast<TextBox*>(edit->parent()) || qobject_cast<ComboWidget*>(edit->parent())))
         return accessible::textBoxInterface(edit);
     if (auto* bar = qobject_cast<ScrollBarWidget*>(object))
         if (auto* control = qobject_cast<HScrollBar*>(bar->parent()))

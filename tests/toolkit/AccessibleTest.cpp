@@ -182,6 +182,7 @@ constexpr ControlRow panelRows[] = {
     {.name = "Pan",     .kind = Kind::HScroll,    .left = 0,    .top = 400,  .width = 1500, .height = 255, .tip = "Pan", .range = {.min = -5000, .max = 5000, .small = 50, .large = 100, .value = 1}, .readout = "Side"},
     {.name = "Again",   .kind = Kind::PictureBox, .left = 0,    .top = 800,  .width = 600,  .height = 300, .tip = "Again"},
     {.name = "Note",    .kind = Kind::TextBox,    .left = 0,    .top = 1200, .width = 1500, .height = 300, .caption = "Fixed", .flags = Locked, .says = "Note"},
+    {.name = "Shade",   .kind = Kind::ComboEdit,  .left = 1600, .top = 1200, .width = 900,  .height = 300, .caption = "Red|Blue", .tip = "Shade"},
     {.name = "Memo",    .kind = Kind::TextBox,    .left = 0,    .top = 1600, .width = 1500, .height = 300, .caption = "ab", .says = "Memo"},
 };
 constexpr MenuRow panelMenus[] = {
@@ -317,11 +318,20 @@ TEST_F(AccessibleTest, ATextBoxIsEditedAsTypingWouldUnlessLockedOrBlocked)
     field->textInterface()->selection(0, &start, &end);
     EXPECT_EQ(std::pair(start, end), std::pair(0, 1));
 
+    // A drop-down combo's field is typed into as a text box is.
+    auto& shade = control<ComboBox>(panel, "Shade");
+    QAccessibleInterface* typed = said(shade.comboBox()->lineEdit());
+    ASSERT_TRUE(typed && typed->editableTextInterface());
+    typed->editableTextInterface()->replaceText(0, typed->textInterface()->characterCount(), "Green");
+    EXPECT_EQ(shade.text(), "Green");
+
     QDialog dialog;
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
-    EXPECT_FALSE(field->editableTextInterface());
-    EXPECT_TRUE(field->actionInterface()->actionNames().isEmpty());
+    for (QAccessibleInterface* blocked : {field, typed}) {
+        EXPECT_FALSE(blocked->editableTextInterface());
+        EXPECT_TRUE(blocked->actionInterface()->actionNames().isEmpty());
+    }
     EXPECT_EQ(field->textInterface()->text(0, -1), "ew");
     dialog.close();
     EXPECT_TRUE(field->editableTextInterface());
