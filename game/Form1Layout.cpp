@@ -106,9 +106,9 @@ std::vector<ControlRow> form1Controls()
                    .picture = "char_mullo2"});
     for (const Character& who : roster()) {
         if (who.player)
-            all.push_back(
-                pictureRow(who, who.player, who.gamePlayer, who.playerTooltipOnGame ? who.tooltip : nullptr, Hidden));
-        all.push_back(pictureRow(who, who.opponent, who.gameOpponent, who.tooltip, Hidden));
+            all.push_back(sidePictureRow(who, Side::Player, who.gamePlayer,
+                                         who.playerTooltipOnGame ? who.tooltip : nullptr, Hidden));
+        all.push_back(sidePictureRow(who, Side::Opponent, who.gameOpponent, who.tooltip, Hidden));
     }
     all.insert(all.end(), std::begin(rows), std::end(rows));
     return all;

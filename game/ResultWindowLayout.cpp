@@ -52,9 +52,9 @@ std::vector<ControlRow> resultControls(const ResultLayout& look)
                        .picture = decoration.picture});
     for (const Character& who : roster()) {
         if (who.player)
-            all.push_back(pictureRow(who, who.player, who.*look.playerPlace, who.tooltip, Hidden));
-        all.push_back(pictureRow(who, who.opponent, who.*look.opponentPlace, who.tooltip,
-                                 who.parkedVisible ? 0u : unsigned(Hidden)));
+            all.push_back(sidePictureRow(who, Side::Player, who.*look.playerPlace, who.tooltip, Hidden));
+        all.push_back(sidePictureRow(who, Side::Opponent, who.*look.opponentPlace, who.tooltip,
+                                     who.parkedVisible ? 0u : unsigned(Hidden)));
     }
     // clang-format off
     const ControlRow texts[] = {

@@ -5,6 +5,8 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace rinkulo {
@@ -152,6 +154,19 @@ toolkit::ControlRow pictureRow(const Character& who, const PictureRef& ref, Spot
             .picture = who.image,
             // A picture without a tooltip is called by the character's name.
             .says = tip ? nullptr : who.opponentCaption()};
+}
+
+toolkit::ControlRow sidePictureRow(const Character& who, Side side, Spot at, const char* tip, unsigned flags)
+{
+    // Kept for the program's life: layout rows hold their names as C strings.
+    static std::map<std::pair<std::string, Side>, std::string> names;
+    toolkit::ControlRow row = pictureRow(who, pictureOf(who, side), at, tip, flags);
+    const char* goesBy = tip ? tip : who.opponentCaption();
+    std::string& spoken = names[{goesBy, side}];
+    if (spoken.empty())
+        spoken = std::string(goesBy) + (side == Side::Player ? ", your character" : ", opponent");
+    row.says = spoken.c_str();
+    return row;
 }
 
 QString controlName(const PictureRef& ref)

@@ -77,6 +77,11 @@ QString controlName(const PictureRef& ref);
 // The layout row of one of the character's pictures, with its image, size and stretching.
 toolkit::ControlRow pictureRow(const Character& who, const PictureRef& ref, Spot at, const char* tip, unsigned flags);
 
+// The row of the character's picture of one side, on a window that shows both: named for its side
+// ("Mullo, your character", "Mullo, opponent") after what the picture goes by, so that two pictures of
+// one character are told apart.
+toolkit::ControlRow sidePictureRow(const Character& who, Side side, Spot at, const char* tip, unsigned flags);
+
 // In the order of the opponent list.
 std::span<const Character> roster();
 

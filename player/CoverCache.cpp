@@ -2,6 +2,7 @@
 // renameat, unlinkat), so the folder cannot be swapped for another one half way.
 #include "player/CoverCache.h"
 
+#include "player/EmbeddedPicture.h"
 #include "toolkit/Printable.h"
 #include "toolkit/SafeFile.h"
 
@@ -267,12 +268,22 @@ CoverCache::~CoverCache()
 
 quint64 CoverCache::request(const QByteArray& picture)
 {
+    return queue(picture, QString());
+}
+
+quint64 CoverCache::requestFromFile(const QString& path)
+{
+    return queue(QByteArray(), path);
+}
+
+quint64 CoverCache::queue(QByteArray picture, QString file)
+{
     const quint64 number = ++newest_;
     const QString folder = folder_.isEmpty() ? defaultFolder() : folder_;
     {
         const std::lock_guard lock(mutex_);
         // An older request still waiting is dropped: only the newest is answered.
-        job_ = Job{number, folder, picture};
+        job_ = Job{number, folder, std::move(picture), std::move(file)};
         if (!thread_.joinable())
             thread_ = std::thread([this] { work(); });
     }
@@ -291,7 +302,8 @@ void CoverCache::work()
         job_.reset();
         lock.unlock();
         Answer answer{job.number, {}, {}};
-        const QString path = store(job.folder, job.picture, &answer.why);
+        const QByteArray picture = job.file.isEmpty() ? job.picture : embeddedPicture(job.file, maxBytes);
+        const QString path = picture.isEmpty() ? QString() : store(job.folder, picture, &answer.why);
         if (!path.isEmpty())
             answer.url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
         lock.lock();

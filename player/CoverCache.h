@@ -48,6 +48,9 @@ public:
     // Stores the picture on the worker; `stored` follows with this request's number and the file's URL
     // ("" for no cover). Only the newest request is answered: an older one still waiting is dropped.
     quint64 request(const QByteArray& picture);
+    // The same for the picture a FLAC or Ogg file carries (EmbeddedPicture.h), read from the file on the
+    // worker; a file without one is answered with "".
+    quint64 requestFromFile(const QString& path);
 
 signals:
     void stored(quint64 request, const QString& url);
@@ -59,12 +62,14 @@ private:
         quint64 number;
         QString folder;
         QByteArray picture;
+        QString file;  // read the picture from this file, when set
     };
     struct Answer {
         quint64 number;
         QString url;
         QString why;
     };
+    quint64 queue(QByteArray picture, QString file);
     void work();
     void takeAnswers();
     void sayOnce(const QString& why);

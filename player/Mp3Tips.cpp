@@ -108,6 +108,11 @@ void Mp3::joinTips()
         return value;
     });
     connect(&Timer1, &FormTimer::Timer, progressTip, &ProgressTip::refresh);
+    // The volume bar reads in the percent its readout shows; balance from full left to full right.
+    setReadoutRange(HScroll1, 0, 100);
+    setReadoutRange(HScroll2, -100, 100);
+    setToggleState(Picture9, [this] { return repeatOn; });
+    connect(this, &Mp3::repeatSwitched, this, [this] { toggleStateChanged(Picture9); });
 }
 
 }  // namespace tunebox

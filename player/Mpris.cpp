@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 #include <QUrl>
@@ -233,7 +234,9 @@ void Mpris::prepareTrack()
         && tags.trackNumber == track.tags.trackNumber;
     if (same)
         return;
-    const bool samePicture = !track.file.isEmpty() && tags.picture.isSharedWith(track.tags.picture);
+    // A file with no picture in its tags may still carry one that only the covers cache reads.
+    const bool samePicture =
+        !track.file.isEmpty() && !tags.picture.isEmpty() && tags.picture.isSharedWith(track.tags.picture);
     track.file = file;
     track.url = component_.fileUri();
     track.tags = tags;
@@ -245,7 +248,12 @@ void Mpris::prepareTrack()
     if (samePicture)
         return;
     track.coverUrl.clear();
-    track.coverRequest = file.isEmpty() || tags.picture.isEmpty() ? 0 : covers->request(tags.picture);
+    if (file.isEmpty())
+        track.coverRequest = 0;
+    else if (!tags.picture.isEmpty())
+        track.coverRequest = covers->request(tags.picture);
+    else
+        track.coverRequest = covers->requestFromFile(QFile::decodeName(component_.filePath()));
 }
 
 void Mpris::coverStored(quint64 request, const QString& url)
@@ -269,7 +277,8 @@ Mpris::Seen Mpris::seenNow() const
             component_.loadCount(),
             window_.canGoNext(),
             window_.canGoPrevious(),
-            window_.currentEntry()};
+            window_.currentEntry(),
+            hasFile()};
 }
 
 void Mpris::notify(std::optional<qlonglong> seekedUs)
@@ -295,6 +304,9 @@ void Mpris::notify(std::optional<qlonglong> seekedUs)
         changed.insert(QStringLiteral("CanGoNext"), now.canGoNext);
     if (now.canGoPrevious != seen.canGoPrevious)
         changed.insert(QStringLiteral("CanGoPrevious"), now.canGoPrevious);
+    if (now.loaded != seen.loaded)
+        for (const char* property : {"CanPlay", "CanPause", "CanSeek"})
+            changed.insert(QString::fromLatin1(property), now.loaded);
     if (!changed.isEmpty())
         emitPropertiesChanged(changed);
 
@@ -365,6 +377,12 @@ void RootAdaptor::Raise()
 
 PlayerAdaptor::PlayerAdaptor(Mpris& owner) : QDBusAbstractAdaptor(&owner), owner(owner)
 {
+}
+
+void PlayerAdaptor::setRate(double value)
+{
+    if (value == 0.0)
+        Pause();
 }
 
 void PlayerAdaptor::Play()

@@ -47,6 +47,8 @@ public:
     void setLoopStatus(const QString& value);
     QVariantMap metadata() const;
     QDBusObjectPath trackId() const;
+    // Play, pause and seek need a file: without one each would do nothing.
+    bool hasFile() const { return !component_.fileName().isEmpty(); }
 
     // Compares the window with what the bus was last told and signals the differences; `seekedUs`
     // is a position the desktop has just moved to.
@@ -67,6 +69,7 @@ private:
         bool canGoNext = false;
         bool canGoPrevious = false;
         quint64 entry = 0;  // the queue's entry loaded, which names the track
+        bool loaded = false;
     };
     Seen seenNow() const;
 
@@ -128,6 +131,39 @@ private:
 class PlayerAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    // Written out so that Position can say it sends no PropertiesChanged: the desktop asks for it, and
+    // hears of jumps through Seeked. Qt would mark every property as signalling its changes.
+    Q_CLASSINFO("D-Bus Introspection",
+                "  <interface name=\"org.mpris.MediaPlayer2.Player\">\n"
+                "    <method name=\"Next\"/>\n"
+                "    <method name=\"Previous\"/>\n"
+                "    <method name=\"Pause\"/>\n"
+                "    <method name=\"PlayPause\"/>\n"
+                "    <method name=\"Stop\"/>\n"
+                "    <method name=\"Play\"/>\n"
+                "    <method name=\"Seek\"><arg name=\"Offset\" type=\"x\" direction=\"in\"/></method>\n"
+                "    <method name=\"SetPosition\"><arg name=\"TrackId\" type=\"o\" direction=\"in\"/>"
+                "<arg name=\"Position\" type=\"x\" direction=\"in\"/></method>\n"
+                "    <method name=\"OpenUri\"><arg name=\"Uri\" type=\"s\" direction=\"in\"/></method>\n"
+                "    <signal name=\"Seeked\"><arg name=\"Position\" type=\"x\"/></signal>\n"
+                "    <property name=\"PlaybackStatus\" type=\"s\" access=\"read\"/>\n"
+                "    <property name=\"LoopStatus\" type=\"s\" access=\"readwrite\"/>\n"
+                "    <property name=\"Rate\" type=\"d\" access=\"readwrite\"/>\n"
+                "    <property name=\"MinimumRate\" type=\"d\" access=\"read\"/>\n"
+                "    <property name=\"MaximumRate\" type=\"d\" access=\"read\"/>\n"
+                "    <property name=\"Metadata\" type=\"a{sv}\" access=\"read\">"
+                "<annotation name=\"org.qtproject.QtDBus.QtTypeName\" value=\"QVariantMap\"/></property>\n"
+                "    <property name=\"Volume\" type=\"d\" access=\"readwrite\"/>\n"
+                "    <property name=\"Position\" type=\"x\" access=\"read\">"
+                "<annotation name=\"org.freedesktop.DBus.Property.EmitsChangedSignal\" value=\"false\"/></property>\n"
+                "    <property name=\"CanGoNext\" type=\"b\" access=\"read\"/>\n"
+                "    <property name=\"CanGoPrevious\" type=\"b\" access=\"read\"/>\n"
+                "    <property name=\"CanPlay\" type=\"b\" access=\"read\"/>\n"
+                "    <property name=\"CanPause\" type=\"b\" access=\"read\"/>\n"
+                "    <property name=\"CanSeek\" type=\"b\" access=\"read\"/>\n"
+                "    <property name=\"CanControl\" type=\"b\" access=\"read\">"
+                "<annotation name=\"org.freedesktop.DBus.Property.EmitsChangedSignal\" value=\"const\"/></property>\n"
+                "  </interface>\n")
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
     Q_PROPERTY(QString LoopStatus READ loopStatus WRITE setLoopStatus)
     Q_PROPERTY(double Rate READ rate WRITE setRate)
@@ -138,9 +174,9 @@ class PlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(qlonglong Position READ position)
     Q_PROPERTY(bool CanGoNext READ canGoNext)
     Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
-    Q_PROPERTY(bool CanPlay READ yes)
-    Q_PROPERTY(bool CanPause READ yes)
-    Q_PROPERTY(bool CanSeek READ yes)
+    Q_PROPERTY(bool CanPlay READ hasFile)
+    Q_PROPERTY(bool CanPause READ hasFile)
+    Q_PROPERTY(bool CanSeek READ hasFile)
     Q_PROPERTY(bool CanControl READ yes)
 
 public:
@@ -148,15 +184,16 @@ public:
     QString playbackStatus() const { return owner.playbackStatus(); }
     QString loopStatus() const { return owner.loopStatus(); }
     void setLoopStatus(const QString& value) { owner.setLoopStatus(value); }
-    // One speed only: a rate written is ignored.
+    // One speed only: a rate of 0 is a pause, as the desktop means it; any other rate written is ignored.
     double rate() const { return 1.0; }
-    void setRate(double) { }
+    void setRate(double value);
     QVariantMap metadata() const { return owner.metadata(); }
     double volume() const { return owner.volume(); }
     void setVolume(double value) { owner.setVolume(value); }
     qlonglong position() const { return owner.positionUs(); }
     bool yes() const { return true; }
     bool no() const { return false; }
+    bool hasFile() const { return owner.hasFile(); }
     bool canGoNext() const;
     bool canGoPrevious() const;
 

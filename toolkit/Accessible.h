@@ -13,6 +13,7 @@ namespace toolkit {
 
 class Control;
 class Form;
+class HScrollBar;
 struct ControlRow;
 
 // Lets the toolkit describe its own controls. Done before the first control is made: Qt keeps the
@@ -27,6 +28,15 @@ struct AccessibleValue {
     double current = 0, minimum = 0, maximum = 0;
     QString text;
 };
+
+// The ends of a scroll bar in the units its readout shows (0 to 100 for a volume bar running to 2500):
+// assistive technology reads and sets the bar in those units.
+void setReadoutRange(HScrollBar& bar, double minimum, double maximum);
+
+// Makes a picture that raises Click a toggle button, checked while `checked` says so; call
+// toggleStateChanged when it changes.
+void setToggleState(Control& control, std::function<bool()> checked);
+void toggleStateChanged(Control& control);
 
 // Gives a picture box the role of a progress bar whose value `read` supplies when asked.
 void setProgressValue(Control& control, std::function<AccessibleValue()> read);

@@ -89,6 +89,7 @@ int keyAscii(const QKeyEvent& key)
 // an entry matching the typed text (ignoring case) and reports it as activated, which is not a choice.
 class ComboEditField : public QLineEdit {
 public:
+    using QLineEdit::QLineEdit;
     bool committingTypedText = false;
 
 protected:
@@ -341,7 +342,8 @@ ComboBox::ComboBox(Container& container, const QString& name, int index, ComboSt
 {
     ComboEditField* field = nullptr;
     if (style == ComboStyle::DropDownCombo) {
-        field = new ComboEditField;
+        // Made inside the combo: assistive technology describes the field as it first sees it.
+        field = new ComboEditField(combo);
         combo->setLineEdit(field);
     }
     combo->setInsertPolicy(QComboBox::NoInsert);

@@ -195,10 +195,13 @@ void Form::takeFocusBack()
 
 // Tab moves through the controls in reading order: top to bottom, then left to right; controls that
 // share a place keep the order of the table. The order before, that of the table, is kept for the
-// first focus.
+// first focus. Pictures move and start answering clicks while the window is open, so the order is
+// made again before every Tab.
 void Form::orderTabs()
 {
     QList<Control*> reachable;
+    const bool first = !tabsOrdered;
+    tabsOrdered = true;
     for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
         auto* control = qobject_cast<Control*>(w);
         if (!control || control->window() != this)
@@ -207,7 +210,7 @@ void Form::orderTabs()
         if (!(taking->focusPolicy() & Qt::TabFocus))
             continue;
         reachable.append(control);
-        if (!control->reachedByTabOnly())
+        if (first && !control->reachedByTabOnly())
             firstFocusCandidates.append(taking);
     }
     std::stable_sort(reachable.begin(), reachable.end(), [this](const Control* a, const Control* b) {
@@ -218,6 +221,13 @@ void Form::orderTabs()
     auto taking = [](Control* control) -> QWidget* { return control->inner() ? control->inner() : control; };
     for (qsizetype i = 1; i < reachable.size(); ++i)
         setTabOrder(taking(reachable[i - 1]), taking(reachable[i]));
+}
+
+bool Form::focusNextPrevChild(bool next)
+{
+    if (placed)
+        orderTabs();
+    return QWidget::focusNextPrevChild(next);
 }
 
 // The control a window gives the focus to when it opens: the first in the table that can take it, as

@@ -91,6 +91,7 @@ public:
     void setClientOrigin(QPoint pixels);
     // The button that Enter presses while it is shown.
     void setDefaultButton(Control* button) { defaultButton = button; }
+    Control* defaultControl() const { return defaultButton; }
 
     // Makes this form the active one (the form's SetFocus).
     void takeFocus();
@@ -116,6 +117,7 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -143,6 +145,7 @@ private:
     QPointer<Control> defaultButton;
     QList<QPointer<QWidget>> firstFocusCandidates;
     bool placed = false;
+    bool tabsOrdered = false;
     bool unloading = false;
 };
 

@@ -2,6 +2,7 @@
 // by what it is for, pictures that answer clicks are buttons whose Press raises Click once, and Tab
 // reaches every control, in reading order, with Space and Enter pressing the one it reaches.
 #include "game/Form1.h"
+#include "game/Roster.h"
 #include "game/Win.h"
 #include "game/app.h"
 #include "game/frmAbout.h"
@@ -13,6 +14,8 @@
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QSignalSpy>
+
+#include <algorithm>
 
 using namespace rinkulo;
 using namespace toolkit;
@@ -121,6 +124,89 @@ TEST_F(GameAccessibility, TabReachesTheLoginControlsInReadingOrderAndSpacePresse
     QTest::keyClick(last, Qt::Key_Space);
     QTest::keyClick(last, Qt::Key_Return);
     EXPECT_EQ(clicks.count(), 2);
+}
+
+// Where a control lies on its window, for comparing reading order.
+std::pair<int, int> placeOf(const QWidget* widget)
+{
+    const QPoint at = widget->mapTo(widget->window(), QPoint());
+    return {at.y(), at.x()};
+}
+
+// Every widget Tab reaches, once round from the focus, must lie below or right of the one before,
+// but for the one step that wraps from the bottom back to the top.
+void expectTabsTopToBottom(Form& form)
+{
+    form.activateWindow();
+    QApplication::processEvents();
+    std::vector<QWidget*> cycle;
+    for (int i = 0; i < 60; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_Tab);
+        QWidget* reached = QApplication::focusWidget();
+        ASSERT_TRUE(reached);
+        if (!cycle.empty() && reached == cycle.front())
+            break;
+        cycle.push_back(reached);
+    }
+    ASSERT_GE(cycle.size(), 3u) << form.objectName().toStdString();
+    int wraps = 0;
+    for (std::size_t i = 0; i < cycle.size(); ++i)
+        if (placeOf(cycle[(i + 1) % cycle.size()]) < placeOf(cycle[i]))
+            ++wraps;
+    EXPECT_EQ(wraps, 1) << form.objectName().toStdString();
+}
+
+// The window's children as assistive technology lists them, top to bottom.
+void expectTreeTopToBottom(Form& form)
+{
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&form);
+    std::vector<std::pair<int, int>> places;
+    for (int i = 0; i < window->childCount(); ++i)
+        if (auto* widget = qobject_cast<QWidget*>(window->child(i)->object()); widget && widget->isVisible())
+            places.push_back(placeOf(widget));
+    EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << form.objectName().toStdString();
+}
+
+// After a login the chosen picture has moved into the character box and the opponent's picture has come
+// out: Tab and the accessible tree follow each window from top to bottom, wherever its controls are now.
+TEST_F(GameAccessibility, TabAndTheTreeFollowEveryWindowFromTopToBottom)
+{
+    auto& login = Forms::show<frmLogin>();
+    settle();
+    control<TextBox>(login, "txtUserName").setText("Tester");
+    emit login.ctl<Image>(controlName(character("Chef").login)).Click();
+    expectTabsTopToBottom(login);
+    expectTreeTopToBottom(login);
+    emit control<CommandButton>(login, "cmdOK").Click();
+    emit control<CommandButton>(login, "CmdClose").Click();
+    settle();
+    expectTabsTopToBottom(*game);
+    expectTreeTopToBottom(*game);
+    auto& about = Forms::show<frmAbout>();
+    expectTabsTopToBottom(about);
+    expectTreeTopToBottom(about);
+}
+
+// Told apart by side, the same character on both; About's version is read only and its OK the default.
+TEST_F(GameAccessibility, PicturesSayTheirSideAndAboutSaysWhatItsControlsAre)
+{
+    EXPECT_TRUE(accessible::find(*game, QAccessible::Button, "Mullo, opponent"));
+    game->showPlayer(character("Mullo"));
+    EXPECT_TRUE(accessible::find(*game, QAccessible::Button, "Mullo, your character")
+                || accessible::find(*game, QAccessible::Graphic, "Mullo, your character"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(game)->role(), QAccessible::Window);
+
+    auto& about = Forms::show<frmAbout>();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&about)->role(), QAccessible::Dialog);
+    QAccessibleInterface* version = accessible::find(about, QAccessible::EditableText, "Version");
+    ASSERT_TRUE(version);
+    EXPECT_TRUE(version->state().readOnly);
+    EXPECT_FALSE(version->state().editable);
+    EXPECT_EQ(version->textInterface()->text(0, -1), "Version 4.37a");
+    QAccessibleInterface* ok = accessible::find(about, QAccessible::Button, "OK");
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(ok->state().defaultButton);
+    EXPECT_FALSE(accessible::find(about, QAccessible::Button, "Send me an E-mail")->state().defaultButton);
 }
 
 }  // namespace

@@ -239,13 +239,17 @@ TEST_F(Mp3InputTest, AssistiveTechnologyFindsEveryControlNamedAndPressesButtonsA
     settle();
     EXPECT_EQ(recorder.calls, QStringList{"play"});
 
-    // The volume bar reads as its readout, and moves as a click on it would.
+    // The volume bar reads as its readout, in its percent, and moves as a click on it would.
     QAccessibleInterface* volume = accessible::find(*window, QAccessible::ScrollBar, QStringLiteral("Volume"));
     ASSERT_TRUE(volume);
     EXPECT_EQ(volume->text(QAccessible::Value), "100");
-    volume->valueInterface()->setCurrentValue(1250);
+    EXPECT_EQ(volume->valueInterface()->currentValue().toDouble(), 100);
+    EXPECT_EQ(volume->valueInterface()->maximumValue().toDouble(), 100);
+    volume->valueInterface()->setCurrentValue(50);
     EXPECT_EQ(volume->text(QAccessible::Value), "50");
+    EXPECT_EQ(volume->valueInterface()->currentValue().toDouble(), 50);
     EXPECT_EQ(the<toolkit::Label>("Label2").caption(), "50");
+    EXPECT_EQ(the<toolkit::HScrollBar>("HScroll1").value(), 1250);
     EXPECT_TRUE(accessible::find(*window, QAccessible::ScrollBar, QStringLiteral("Balance")));
     EXPECT_TRUE(accessible::find(*window, QAccessible::ProgressBar, QStringLiteral("Position")));
 }

@@ -2,8 +2,11 @@
 """Both programs as a screen reader meets them over AT-SPI, on a display of their own (Xvfb).
 
 Run inside a private session bus: dbus-run-session -- atspi_test.py BUILD_DIR MUSIC_FILE
-Every control a person can act on, in every window reached, must have a name; the player's Play
-button, pressed through AT-SPI, must start the file.
+Every window reached is a frame or a dialog whose controls come top to bottom; every control a person
+can act on has a name, no two buttons of a window share one, a scroll bar reads as its readout, a
+read-only text is not editable and a window has at most one default button. The player's Play button,
+pressed through AT-SPI, must start the file, its repeat button is a toggle, and while the Open dialog is
+up nothing in the player's window offers an action.
 """
 import os
 import subprocess
@@ -140,6 +143,91 @@ def check_every_control_named(window, where):
     print("%s: %d controls checked" % (where, checked), flush=True)
 
 
+def extents(acc):
+    box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.y, box.x
+
+
+def text_of(acc):
+    try:
+        return acc.queryText().getText(0, -1)
+    except NotImplementedError:
+        return None
+
+
+def states(acc):
+    return acc.getState()
+
+
+def check_reading_order(window, where):
+    """The window's own children, as a screen reader walks them, lie top to bottom, left to right."""
+    places = [(extents(c), describe(c)) for c in children(window) if showing(c)]
+    for (before, first), (after, second) in zip(places, places[1:]):
+        if after < before:
+            fail("%s: %s at %s comes before %s at %s" % (where, first, before, second, after))
+
+
+def check_scroll_bars(window, where):
+    """A scroll bar's text is its readout's caption, and a readout in numbers is its value."""
+    for acc in walk(window):
+        if acc.getRole() != pyatspi.ROLE_SCROLL_BAR or not showing(acc):
+            continue
+        value = acc.queryValue()
+        text = text_of(acc)
+        if not text:
+            fail("%s: %s has no text" % (where, describe(acc)))
+            continue
+        if not value.minimumValue <= value.currentValue <= value.maximumValue:
+            fail("%s: %s reads %r outside %r to %r" % (where, describe(acc), value.currentValue,
+                                                        value.minimumValue, value.maximumValue))
+        try:
+            number = float(text)
+        except ValueError:
+            continue
+        if number != value.currentValue:
+            fail("%s: %s says %r but reads %r" % (where, describe(acc), text, value.currentValue))
+
+
+def check_states(window, where, distinct_names):
+    """Read-only texts are not editable; one default button at most; with `distinct_names`, no two
+    buttons share a name (the player's drawn title bar and its skin each have a Close that closes)."""
+    defaults = []
+    names = {}
+    for acc in walk(window):
+        if acc is window or not showing(acc):
+            continue
+        role, state = acc.getRole(), states(acc)
+        if role in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY) and state.contains(pyatspi.STATE_READ_ONLY) \
+                and state.contains(pyatspi.STATE_EDITABLE):
+            fail("%s: %s is read only yet says it is editable" % (where, describe(acc)))
+        if role in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_TOGGLE_BUTTON):
+            if distinct_names and acc.name in names:
+                fail("%s: two buttons named %r" % (where, acc.name))
+            names[acc.name] = acc
+            if state.contains(pyatspi.STATE_IS_DEFAULT):
+                defaults.append(acc.name)
+    if len(defaults) > 1:
+        fail("%s: %d default buttons %s" % (where, len(defaults), defaults))
+
+
+def check_window(window, where, distinct_names=True):
+    """What every window of ours must say of itself and its controls."""
+    if window.getRole() not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG):
+        fail("%s: the window is a %s, not a frame or a dialog" % (where, window.getRoleName()))
+    check_every_control_named(window, where)
+    check_reading_order(window, where)
+    check_scroll_bars(window, where)
+    check_states(window, where, distinct_names)
+
+
+def expect_state(acc, state, on, where):
+    try:
+        wait_for("%s %s %s" % (describe(acc), "to be" if on else "not to be", pyatspi.stateToString(state)),
+                 lambda: states(acc).contains(state) == on)
+    except TimeoutError as e:
+        fail("%s: %s" % (where, e))
+
+
 def expect(window, role, name, where):
     try:
         return find(window, role, name)
@@ -185,7 +273,10 @@ def test_game(build, env):
                            (pyatspi.ROLE_CHECK_BOX, "Options"), (pyatspi.ROLE_IMAGE, "Table"),
                            (pyatspi.ROLE_PUSH_BUTTON, "Mullo"), (pyatspi.ROLE_LIST, "Games")]:
             expect(main, role, name, "game window")
-        check_every_control_named(main, "game window")
+        check_window(main, "game window")
+        skill = find(main, pyatspi.ROLE_SCROLL_BAR, "CPU skill")
+        if text_of(skill) != "50" or skill.queryValue().currentValue != 50:
+            fail("game window: the skill bar reads %r" % text_of(skill))
 
         # The options panel, folded out through its check box.
         do_action(find(main, pyatspi.ROLE_CHECK_BOX, "Options"), "Toggle")
@@ -196,20 +287,29 @@ def test_game(build, env):
                 if acc.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY) and acc.name != name:
                     fail("options: the field of %r is named %r" % (name, acc.name))
         expect(main, pyatspi.ROLE_CHECK_BOX, "Paddle Free", "options")
-        check_every_control_named(main, "options")
+        check_window(main, "options")
 
         # The login window, opened and completed through AT-SPI alone.
         do_action(find(main, pyatspi.ROLE_PUSH_BUTTON, "Login"), "Press")
         login = frame(app, "Login As")
         name_box = expect(login, pyatspi.ROLE_TEXT, "Nick Name", "login")
-        check_every_control_named(login, "login")
+        check_window(login, "login")
         name_box.queryEditableText().setTextContents("Tester")
-        character = find(login, pyatspi.ROLE_PUSH_BUTTON, "Chef")
+        # Mullo, as the default opponent is: the two pictures must still be told apart.
+        character = find(login, pyatspi.ROLE_PUSH_BUTTON, "Mullo")
         do_action(character, "Press")
         do_action(find(login, pyatspi.ROLE_PUSH_BUTTON, "Apply"), "Press")
-        do_action(find(login, pyatspi.ROLE_PUSH_BUTTON, "Close"), "Press")
+        close = find(login, pyatspi.ROLE_PUSH_BUTTON, "Close")
+        expect_state(close, pyatspi.STATE_IS_DEFAULT, True, "login")
+        check_window(login, "login, named")
+        do_action(close, "Press")
         wait_for("the login window to close",
                  lambda: all(w.name != "Login As" or not showing(w) for w in children(app)))
+
+        for name in ["Mullo, your character", "Mullo, opponent"]:
+            if not any(acc.name == name and showing(acc) for acc in walk(main)):
+                fail("game window: no picture named %r" % name)
+        check_window(main, "game window, logged in")
 
         # About, from the Help menu that logging in enabled.
         help_menu = find(main, pyatspi.ROLE_MENU_ITEM, "Help")
@@ -219,7 +319,14 @@ def test_game(build, env):
         do_action(about_item, action_names(about_item)[0])
         about = frame(app, "About Pomella")
         expect(about, pyatspi.ROLE_PUSH_BUTTON, "Author's photo", "about")
-        check_every_control_named(about, "about")
+        check_window(about, "about")
+        version = expect(about, pyatspi.ROLE_TEXT, "Version", "about")
+        if version:
+            expect_state(version, pyatspi.STATE_READ_ONLY, True, "about")
+            expect_state(version, pyatspi.STATE_EDITABLE, False, "about")
+        ok = expect(about, pyatspi.ROLE_PUSH_BUTTON, "OK", "about")
+        if ok:
+            expect_state(ok, pyatspi.STATE_IS_DEFAULT, True, "about")
     finally:
         game.stop()
 
@@ -233,13 +340,41 @@ def test_player(build, env, music):
                            (pyatspi.ROLE_PROGRESS_BAR, "Position")]:
             expect(window, role, name, "player")
         for name in ["Play", "Pause", "Stop", "Back 5 seconds", "Forward 5 seconds", "Open a music file",
-                     "Repeat on or off", "Minimise", "Close"]:
+                     "Minimise", "Close"]:
             expect(window, pyatspi.ROLE_PUSH_BUTTON, name, "player")
-        check_every_control_named(window, "player")
+        check_window(window, "player", distinct_names=False)
 
+        # The bars read and move in their readouts' terms.
         volume = find(window, pyatspi.ROLE_SCROLL_BAR, "Volume")
-        if volume.queryValue().currentValue != 2500:
-            fail("player: volume reads %r" % volume.queryValue().currentValue)
+        balance = find(window, pyatspi.ROLE_SCROLL_BAR, "Balance")
+        for bar, text, value in [(volume, "100", 100), (balance, "Center", None)]:
+            if text_of(bar) != text or (value is not None and bar.queryValue().currentValue != value):
+                fail("player: %s reads %r, %r" % (describe(bar), text_of(bar),
+                                                  bar.queryValue().currentValue))
+        volume.queryValue().currentValue = 50
+        try:
+            wait_for("the volume readout at 50", lambda: text_of(volume) == "50")
+            find(window, pyatspi.ROLE_LABEL, "50")
+        except TimeoutError as e:
+            fail("player: " + str(e))
+        balance.queryValue().currentValue = balance.queryValue().minimumValue
+        try:
+            wait_for("the balance readout at Left", lambda: text_of(balance) == "Left")
+        except TimeoutError as e:
+            fail("player: " + str(e))
+        balance.queryValue().currentValue = 0
+        volume.queryValue().currentValue = 100
+        check_scroll_bars(window, "player, moved")
+
+        # The repeat button is a toggle whose state is the repeat mode's.
+        repeat = expect(window, pyatspi.ROLE_CHECK_BOX, "Repeat on or off", "player")
+        if repeat:
+            expect_state(repeat, pyatspi.STATE_CHECKED, False, "player")
+            do_action(repeat, "Toggle")
+            expect_state(repeat, pyatspi.STATE_CHECKED, True, "player")
+            do_action(repeat, "Toggle")
+            expect_state(repeat, pyatspi.STATE_CHECKED, False, "player")
+
 
         position = find(window, pyatspi.ROLE_PROGRESS_BAR, "Position").queryValue()
         do_action(find(window, pyatspi.ROLE_PUSH_BUTTON, "Stop"), "Press")
@@ -262,6 +397,15 @@ def test_player(build, env, music):
         for _ in range(2):
             if not action_refused(opener):
                 fail("player: Press reached the window past the Open dialog")
+        # Nothing in the blocked window offers an action: not the drawn title bar's Close, not a bar's
+        # Increase or Decrease.
+        for acc in walk(window):
+            if showing(acc) and action_names(acc):
+                fail("player: %s offers %s past the Open dialog" % (describe(acc), action_names(acc)))
+        if not action_refused(find(window, pyatspi.ROLE_PUSH_BUTTON, "Close")):
+            fail("player: the title bar's Close acted past the Open dialog")
+        if player.process.poll() is not None:
+            fail("player: quit from behind the Open dialog")
         time.sleep(0.5)
         if len(dialogs()) != 1:
             fail("player: %d Open dialogs after three presses" % len(dialogs()))
@@ -289,7 +433,7 @@ def main():
     if failures:
         print("%d failure(s)" % len(failures))
         return 1
-    print("all named; Play plays")
+    print("every window described as it is; Play plays")
     return 0
 
 

@@ -6,6 +6,7 @@
 #include "player/Mp3.h"
 #include "player/app.h"
 #include "tests/player/Id3Tag.h"
+#include "tests/player/PictureBlocks.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Timer.h"
 
@@ -22,6 +23,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include "tests/player/SoundFiles.h"
 
@@ -42,6 +44,12 @@ const QString service = QStringLiteral("org.mpris.MediaPlayer2.tunebox");
 const QString path = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+// A path in a folder that does not exist.
+QString folderless(const char* name)
+{
+    return QStringLiteral("/nonexistent-folder/") + QLatin1String(name);
+}
 
 QString fixture(const char* name)
 {
@@ -169,14 +177,100 @@ TEST_F(MprisOnBus, TakesItsNameAndDescribesItself)
         EXPECT_TRUE(mimeTypes.contains(QLatin1String(type))) << type;
     for (const char* property : {"CanQuit", "CanRaise"})
         EXPECT_TRUE(get(rootInterface, QString::fromLatin1(property)).toBool()) << property;
-    for (const char* property : {"CanPlay", "CanPause", "CanSeek", "CanControl"})
-        EXPECT_TRUE(player(property).toBool()) << property;
-    for (const char* property : {"CanGoNext", "CanGoPrevious"})
+    EXPECT_TRUE(player("CanControl").toBool());
+    // Nothing to play, pause or seek in before a file is loaded.
+    for (const char* property : {"CanPlay", "CanPause", "CanSeek", "CanGoNext", "CanGoPrevious"})
         EXPECT_FALSE(player(property).toBool()) << property;
     EXPECT_EQ(player("PlaybackStatus").toString(), "Stopped");
     EXPECT_EQ(player("Position").toLongLong(), 0);
     EXPECT_EQ(player("Volume").toDouble(), 1.0);
     EXPECT_TRUE(asMap(player("Metadata")).isEmpty());
+}
+
+// Play without a file would do nothing, so the desktop is told it cannot; a loaded file makes Play,
+// Pause and Seek possible, and the desktop hears so.
+TEST_F(MprisOnBus, PlayPauseAndSeekArePossibleOnceAFileIsLoaded)
+{
+    ask("Play");
+    EXPECT_EQ(player("PlaybackStatus").toString(), "Stopped");
+    const QString file = QFileInfo(fixture("sweep.mp3")).absoluteFilePath();
+    ASSERT_EQ(ask("OpenUri", {QUrl::fromLocalFile(file).toString()}).type(), QDBusMessage::ReplyMessage);
+    for (const char* property : {"CanPlay", "CanPause", "CanSeek"}) {
+        EXPECT_TRUE(player(property).toBool()) << property;
+        EXPECT_TRUE(heard([&] { return listener.lastChanged(QString::fromLatin1(property)) == true; })) << property;
+    }
+    // A file that cannot be opened leaves the loaded one, and nothing changes.
+    const qsizetype before = listener.changes.size();
+    ask("OpenUri", {QUrl::fromLocalFile(folderless("missing.mp3")).toString()});
+    QTest::qWait(100);
+    for (qsizetype i = before; i < listener.changes.size(); ++i)
+        EXPECT_FALSE(listener.changes[i].contains("CanPlay"));
+    EXPECT_TRUE(player("CanPlay").toBool());
+}
+
+// A rate of 0 is a pause; the player has one speed and keeps it whatever else is written.
+TEST_F(MprisOnBus, ARateOfZeroPausesAndAnyOtherRateChangesNothing)
+{
+    const QString file = QFileInfo(fixture("sweep.mp3")).absoluteFilePath();
+    ASSERT_EQ(ask("OpenUri", {QUrl::fromLocalFile(file).toString()}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_EQ(player("PlaybackStatus").toString(), "Playing");
+    set(QStringLiteral("Rate"), 2.0);
+    EXPECT_EQ(player("PlaybackStatus").toString(), "Playing");
+    EXPECT_EQ(player("Rate").toDouble(), 1.0);
+    set(QStringLiteral("Rate"), 0.0);
+    EXPECT_EQ(player("PlaybackStatus").toString(), "Paused");
+    EXPECT_TRUE(heardStatus("Paused"));
+    EXPECT_EQ(player("Rate").toDouble(), 1.0);
+}
+
+// The interface as the bus describes it: every property the adaptor has, each as readable or writable
+// as it is, and Position marked as sending no change signals (the desktop polls it and hears Seeked).
+TEST_F(MprisOnBus, IntrospectionListsEveryPropertyAndPositionSendsNoChangeSignal)
+{
+    const QDBusMessage reply =
+        call(QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    QXmlStreamReader xml(reply.arguments().value(0).toString());
+    QString interface, property;
+    QMap<QString, QString> access, emits;
+    QStringList methods;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("interface"))
+            interface = xml.attributes().value("name").toString();
+        if (interface != playerInterface)
+            continue;
+        if (xml.isStartElement() && xml.name() == QLatin1String("property")) {
+            property = xml.attributes().value("name").toString();
+            access[property] = xml.attributes().value("access").toString();
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("property")) {
+            property.clear();
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("annotation") && !property.isEmpty()
+                   && xml.attributes().value("name")
+                       == QLatin1String("org.freedesktop.DBus.Property.EmitsChangedSignal")) {
+            emits[property] = xml.attributes().value("value").toString();
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("method")) {
+            methods << xml.attributes().value("name").toString();
+        }
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    const QMetaObject& adaptor = tunebox::PlayerAdaptor::staticMetaObject;
+    QStringList expected;
+    for (int i = adaptor.propertyOffset(); i < adaptor.propertyCount(); ++i) {
+        const QMetaProperty p = adaptor.property(i);
+        expected << QString::fromLatin1(p.name());
+        EXPECT_EQ(access.value(QString::fromLatin1(p.name())), p.isWritable() ? "readwrite" : "read") << p.name();
+    }
+    QStringList listed = access.keys();
+    expected.sort();
+    listed.sort();
+    EXPECT_EQ(listed, expected);
+    for (const char* method :
+         {"Play", "Pause", "PlayPause", "Stop", "Next", "Previous", "Seek", "SetPosition", "OpenUri"})
+        EXPECT_TRUE(methods.contains(QLatin1String(method))) << method;
+    EXPECT_EQ(emits.value("Position"), "false");
+    EXPECT_FALSE(emits.contains("PlaybackStatus"));
+    EXPECT_EQ(player("Position").toLongLong(), 0);
 }
 
 TEST_F(MprisOnBus, OpensPlaysPausesSeeksAndStopsAsTheButtonsDo)
@@ -379,6 +473,57 @@ TEST_F(MprisOnBusTagged, TagTextsAreCutToFourKilobytesWithoutControlCharacters)
     }
 }
 
+// A FLAC file's cover, in a picture block of its own or in base64 in its comments, reaches the desktop
+// through the same covers cache as an MP3's.
+TEST_F(MprisOnBusTagged, AFlacsPictureBlockOrPictureCommentIsTheCover)
+{
+    const QString plain = folder.filePath(QStringLiteral("plain.flac"));
+    ASSERT_TRUE(writeSoundFile(plain, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 44100));
+    QFile source(plain);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray flac = source.readAll();
+    QImage blue(3, 5, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QByteArray bluePng;
+    QBuffer buffer(&bluePng);
+    buffer.open(QIODevice::WriteOnly);
+    blue.save(&buffer, "PNG");
+    const struct {
+        const char* name;
+        int blockType;
+        QByteArray body;
+        QByteArray picture;
+    } cases[] = {
+        {"block.flac", 6, pictures::pictureBlock(3, png()), png()},
+        {"comment.flac", 4, pictures::comments({pictures::pictureComment(pictures::pictureBlock(3, bluePng))}),
+         bluePng},
+    };
+    for (const auto& [name, type, body, picture] : cases) {
+        SCOPED_TRACE(name);
+        const QString file = folder.filePath(QString::fromLatin1(name));
+        const QByteArray bytes = pictures::withFlacBlock(flac, type, body);
+        ASSERT_FALSE(bytes.isEmpty());
+        writeBytes(file, bytes);
+        open(file);
+        QVariantMap metadata;
+        ASSERT_TRUE(heard([&] {
+            metadata = asMap(player("Metadata"));
+            return metadata.value("xesam:url") == QUrl::fromLocalFile(file).toString()
+                && metadata.contains("mpris:artUrl");
+        }));
+        const QUrl art(metadata.value("mpris:artUrl").toString());
+        ASSERT_TRUE(art.isLocalFile());
+        EXPECT_TRUE(art.toLocalFile().startsWith(folder.filePath(QStringLiteral("cache/tunebox/covers/"))));
+        QFile cover(art.toLocalFile());
+        ASSERT_TRUE(cover.open(QIODevice::ReadOnly));
+        EXPECT_EQ(cover.readAll(), picture);
+    }
+    // A FLAC file without a picture has no cover.
+    open(plain);
+    QTest::qWait(200);
+    EXPECT_FALSE(asMap(player("Metadata")).contains("mpris:artUrl"));
+}
+
 TEST_F(MprisOnBusTagged, AWavsInfoChunkIsTheSongsMetadata)
 {
     const struct {
@@ -500,6 +645,8 @@ TEST_F(MprisOnBusTagged, FlacVorbisAndOpusCommentsAreTheSongsMetadata)
         EXPECT_EQ(metadata.value("xesam:genre").toStringList(), QStringList{"Ambient"});
         EXPECT_EQ(metadata.value("xesam:trackNumber").toInt(), 4);
         EXPECT_EQ(player("PlaybackStatus").toString(), "Playing");
+        // Paused, so that the device takes no buffer between the move and the reading.
+        ask("Pause");
         const auto track = metadata.value("mpris:trackid").value<QDBusObjectPath>();
         ask("SetPosition", {QVariant::fromValue(track), qlonglong(1'000'000)});
         EXPECT_EQ(player("Position").toLongLong() / 1000, 1000);
