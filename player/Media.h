@@ -59,6 +59,16 @@ public:
     // Counts the files loaded, so that loading the same file again is news too.
     virtual quint64 loadCount() const = 0;
     virtual const SongTags& tags() const = 0;
+    // A file to follow the loaded one with no gap once it plays to its end, opened ahead while it plays;
+    // "" drops it, as pausing, stopping, seeking and loading another file do. Returns whether it is
+    // taken; nextPath() is the one taken, until it starts (advanced), is refused (nextRefused) or is
+    // dropped. A stand-in that takes none leaves the queue to go on at playedOut.
+    virtual bool setNext(const QByteArray& path)
+    {
+        (void)path;
+        return false;
+    }
+    virtual QByteArray nextPath() const { return {}; }
 
     virtual bool setVolume(int hundredthsDb) = 0;
     virtual bool setBalance(int hundredthsDb) = 0;
@@ -71,6 +81,10 @@ signals:
     void changed();
     // The file has just played to its end by itself (not by a seek while stopped or paused).
     void playedOut();
+    // The file set next has started, following the one before without a gap, and is the loaded file.
+    void advanced();
+    // The file set next cannot be played, and is dropped.
+    void nextRefused(const QByteArray& path, const QString& why);
 };
 
 }  // namespace tunebox

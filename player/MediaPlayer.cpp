@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tunebox {
 namespace {
@@ -46,6 +47,14 @@ MediaPlayer::MediaPlayer(QObject* parent)
 
 void MediaPlayer::takeChangeByItself()
 {
+    if (!nextPath_.isEmpty()) {
+        if (const std::optional<std::string> why = engine_->nextRefused())
+            emit nextRefused(std::exchange(nextPath_, {}), QString::fromStdString(*why));
+        else if (engine_->advance())
+            takeAdvance();
+    }
+    if (std::exchange(advanceUntold_, false))
+        emit advanced();
     emit changed();
     // The engine tells of the end once it is there; a length counted later is not a second end.
     if (engine_->ended() && !playedOutTold_) {
@@ -56,11 +65,48 @@ void MediaPlayer::takeChangeByItself()
 
 bool MediaPlayer::announce(bool done)
 {
-    if (done) {
+    // Told once the call is done, so that whoever hears it finds the engine settled.
+    const bool moved = std::exchange(advanceUntold_, false);
+    if (moved)
+        emit advanced();
+    if (done || moved) {
         playedOutTold_ = engine_->ended();
         emit changed();
     }
     return done;
+}
+
+// The loaded file is now the one that was ahead, which sounds.
+void MediaPlayer::takeAdvance()
+{
+    filePath_ = std::exchange(nextPath_, {});
+    tags_ = songTags(engine_->tags());
+    ++loadCount_;
+    playedOutTold_ = false;
+    advanceUntold_ = true;
+}
+
+// Before a call that drops the file ahead: if it has started meanwhile, the call is for it.
+void MediaPlayer::settleNext()
+{
+    if (nextPath_.isEmpty())
+        return;
+    if (engine_->dropNext())
+        takeAdvance();
+    nextPath_.clear();
+}
+
+bool MediaPlayer::setNext(const QByteArray& path)
+{
+    settleNext();
+    // The one asked for was to follow a file that has just been followed: whoever asked hears of it.
+    if (advanceUntold_)
+        return announce(false);
+    if (path.isEmpty() || path.contains('\0') || !engine_->loaded())
+        return announce(false);
+    engine_->preload(path.toStdString());
+    nextPath_ = path;
+    return true;
 }
 
 MediaPlayer::~MediaPlayer() = default;
@@ -97,6 +143,7 @@ bool MediaPlayer::openFile(const QByteArray& path)
         lastError_ = error.empty() ? QStringLiteral("the name holds a NUL byte") : QString::fromStdString(error);
         return false;
     }
+    settleNext();
     tags_ = songTags(decoder->tags());
     engine_->load(std::move(decoder));
     filePath_ = path;
@@ -112,17 +159,20 @@ bool MediaPlayer::play()
 
 bool MediaPlayer::pause()
 {
+    settleNext();
     return announce(engine_->pause());
 }
 
 bool MediaPlayer::stop()
 {
+    settleNext();
     return announce(engine_->stop());
 }
 
 bool MediaPlayer::run()
 {
     // Asked on every repeat tick: only a restart is news.
+    settleNext();
     const bool ended = engine_->ended();
     const bool done = engine_->restartIfEnded();
     return ended && done ? announce(true) : done;
@@ -139,6 +189,7 @@ bool MediaPlayer::setCurrentPosition(double seconds)
 {
     if (std::isnan(seconds) || !engine_->loaded())
         return false;
+    settleNext();
     // Clamped in seconds first, so that an infinite or enormous value never reaches an integer.
     const double length = double(engine_->lengthFrames());
     const double frame = std::clamp(seconds * engine_->format().rate, 0.0, length);

@@ -38,6 +38,9 @@ public:
     quint64 loadCount() const override { return loadCount_; }
     // Why the last file was refused.
     QString lastError() const override { return lastError_; }
+    // The file ahead is opened and decoded on the engine's threads.
+    bool setNext(const QByteArray& path) override;
+    QByteArray nextPath() const override { return nextPath_; }
     // The loaded file's tags; none when no file is loaded.
     const SongTags& tags() const override { return tags_; }
 
@@ -73,6 +76,8 @@ private:
     friend class PlayerProbe;
 
     void takeChangeByItself();
+    void settleNext();
+    void takeAdvance();
     bool announce(bool done);
     double positionOrZero() const { return currentPosition().value_or(0.0); }
     double durationOrZero() const { return duration().value_or(0.0); }
@@ -85,8 +90,10 @@ private:
 
     std::unique_ptr<PlaybackEngine> engine_;
     QByteArray filePath_;
+    QByteArray nextPath_;
     quint64 loadCount_ = 0;
     bool playedOutTold_ = false;
+    bool advanceUntold_ = false;  // the file ahead became the loaded one in a call not yet done
     QString lastError_;
     SongTags tags_;
     int volume_ = maxVolume;

@@ -118,6 +118,7 @@ Mp3::Mp3()
     joinInput();
     joinTips();
     hearMedia();
+    joinQueue();
 }
 
 Mp3::~Mp3() = default;
@@ -182,6 +183,7 @@ void Mp3::mediaChanged()
 {
     Timer1.wake();
     Timer2.wake();
+    handNext();
 }
 
 // The window hears the news of the media it talks to, and only of that.
@@ -189,6 +191,8 @@ void Mp3::hearMedia()
 {
     connect(media, &Media::changed, this, &Mp3::mediaChanged);
     connect(media, &Media::playedOut, this, &Mp3::mediaPlayedOut);
+    connect(media, &Media::advanced, this, &Mp3::mediaAdvanced);
+    connect(media, &Media::nextRefused, this, &Mp3::mediaRefusedNext);
 }
 
 void Mp3::useMedia(Media* standIn)

@@ -137,6 +137,10 @@ private:
     void hearMedia();
     void mediaChanged();
     void mediaPlayedOut();
+    void mediaAdvanced();
+    void mediaRefusedNext(const QByteArray& path, const QString& why);
+    void joinQueue();
+    void handNext();
     void restTimersWhileIdle();
     void seekBy(double seconds);
     void sendVolume();

@@ -1,7 +1,9 @@
 // The player window's queue: the files of the command line, of one drop or handed over by a second
-// start, played one after another, each entry with an id of its own while it is queued.
-// The end of a file is news the component brings by itself (playedOut), so nothing polls for it; with
-// repeat on the repeat tick starts the file again instead, as with a single file.
+// start, played one after another, each entry with an id of its own while it is queued. While a file
+// plays, the component is handed the one after it, which it opens ahead and starts on the frame after
+// the last one of the file before (advanced). The end of a file that nothing follows is news the
+// component brings by itself (playedOut), so nothing polls for it; with repeat on nothing is handed
+// over, and the repeat tick starts the file again instead, as with a single file.
 #include "player/Locations.h"
 #include "player/Mp3.h"
 #include "toolkit/Printable.h"
@@ -36,6 +38,43 @@ void Mp3::mediaPlayedOut()
 {
     if (!repeatOn && canGoNext())
         step(1, true, nullptr);
+}
+
+void Mp3::mediaAdvanced()
+{
+    // The component's file count moved on by one, to the entry after the queue's.
+    if (queueAt + 1 < queue.size() && media->loadCount() == queueLoad + 1
+        && media->fileName() == QFile::decodeName(queue[queueAt + 1])) {
+        ++queueAt;
+        queueLoad = media->loadCount();
+        emit queueChanged();
+    }
+}
+
+void Mp3::mediaRefusedNext(const QByteArray& path, const QString& why)
+{
+    sayCannotPlay(path, why);
+    if (queueHolds() && queueAt + 1 < queue.size() && queue[queueAt + 1] == path) {
+        queue.removeAt(queueAt + 1);
+        queueIds.removeAt(queueAt + 1);
+        emit queueChanged();
+    }
+}
+
+// The file after the one playing is handed over only while it plays, and not with repeat on: a pause, a
+// stop or a seek drops it in the component, and it is handed over again once the file plays on.
+void Mp3::joinQueue()
+{
+    connect(this, &Mp3::repeatSwitched, this, &Mp3::handNext);
+    connect(this, &Mp3::queueChanged, this, &Mp3::handNext);
+}
+
+void Mp3::handNext()
+{
+    const bool follows = !repeatOn && canGoNext() && media->playState() == PlayState::Playing;
+    const QByteArray next = follows ? queue[queueAt + 1] : QByteArray();
+    if (media->nextPath() != next)
+        media->setNext(next);
 }
 
 // The dialog hands over full paths; a relative one is taken from the current folder.

@@ -87,7 +87,9 @@ PlaybackEngine::~PlaybackEngine()
 {
     device_.close();
     current_.store(nullptr);
+    next_.store(nullptr);
     retire(std::move(track_));
+    retire(std::move(ahead_));
     if (!reaperThread_.joinable())
         return;
     std::unique_lock lock(reaper_->mutex);
@@ -119,11 +121,71 @@ void PlaybackEngine::retire(std::unique_ptr<Track> track)
 
 void PlaybackEngine::load(std::unique_ptr<AudioDecoder> decoder)
 {
+    dropNext();
     auto track = std::make_unique<Track>(std::move(decoder), format(), changed_,
                                          [reaper = reaper_.get()] { reaper->threadEnded(); });
     current_.store(track.get());
     std::swap(track_, track);
     retire(std::move(track));
+}
+
+const Tags& PlaybackEngine::tags() const
+{
+    static const Tags none;
+    return track_ ? track_->tags() : none;
+}
+
+void PlaybackEngine::preload(std::string path)
+{
+    dropNext();
+    if (!track_)
+        return;
+    auto track = std::make_unique<Track>(
+        Track::Opener([path = std::move(path)](std::string& error) { return openAudioDecoder(path, error); }), format(),
+        changed_, [reaper = reaper_.get()] { reaper->threadEnded(); });
+    // Playing already, so that its worker keeps its ring full without being woken by the callback, which
+    // only starts copying from it.
+    track->play();
+    ahead_ = std::move(track);
+    next_.store(ahead_.get());
+}
+
+bool PlaybackEngine::dropNext()
+{
+    if (!ahead_)
+        return false;
+    // Whoever takes it out of next_ has it: from here on the callback cannot start it.
+    if (next_.exchange(nullptr) == ahead_.get()) {
+        retire(std::move(ahead_));
+        return false;
+    }
+    promote();
+    return true;
+}
+
+bool PlaybackEngine::advance()
+{
+    if (!ahead_ || next_.load() != nullptr)
+        return false;
+    promote();
+    return true;
+}
+
+std::optional<std::string> PlaybackEngine::nextRefused()
+{
+    std::optional<std::string> why = ahead_ ? ahead_->failure() : std::nullopt;
+    // One that failed to open is never started by the callback, so this drops it.
+    if (why)
+        dropNext();
+    return why;
+}
+
+void PlaybackEngine::promote()
+{
+    // The callback has moved current_ on, or does before its render returns, which the reaper waits for.
+    std::unique_ptr<Track> played = std::move(track_);
+    track_ = std::move(ahead_);
+    retire(std::move(played));
 }
 
 PlayState PlaybackEngine::state() const
@@ -171,6 +233,7 @@ bool PlaybackEngine::play()
 
 bool PlaybackEngine::pause()
 {
+    dropNext();
     if (!track_)
         return false;
     track_->pause();
@@ -179,6 +242,7 @@ bool PlaybackEngine::pause()
 
 bool PlaybackEngine::stop()
 {
+    dropNext();
     if (!track_)
         return false;
     track_->stop();
@@ -187,6 +251,7 @@ bool PlaybackEngine::stop()
 
 bool PlaybackEngine::seek(std::int64_t frame)
 {
+    dropNext();
     if (!track_)
         return false;
     track_->seek(frame);
@@ -197,7 +262,8 @@ bool PlaybackEngine::restartIfEnded()
 {
     if (!track_)
         return false;
-    if (track_->atEnd()) {
+    // A file ahead that has started since is what plays now: nothing has ended.
+    if (track_->atEnd() && !dropNext()) {
         track_->stop();
         track_->play();
         device_.wake();
@@ -216,9 +282,19 @@ bool PlaybackEngine::render(std::int16_t* out, int frames)
     // the next one reads the track that replaced the one it frees.
     reaper_->rendering.fetch_add(1);
     Track* track = current_.load();
-    const bool playing = track && track->mix(out, frames);
-    if (track)
+    bool playing = false;
+    if (track) {
+        const Track::Mixed mixed = track->mix(out, frames);
+        playing = mixed.playing;
+        // The file ahead starts on the frame after the last one of this file, if it is open by then.
+        Track* next = mixed.ended ? next_.load() : nullptr;
+        if (next && next->opened() && next_.compare_exchange_strong(next, nullptr)) {
+            current_.store(next);
+            const std::size_t offset = std::size_t(mixed.frames) * std::size_t(device_.format().channels);
+            playing = next->mix(out + offset, frames - mixed.frames).playing;
+        }
         applyGains(out, frames);
+    }
     reaper_->rendering.fetch_sub(1);
     return playing;
 }

@@ -8,6 +8,8 @@
 // thread but atomics. A track that is replaced goes to a thread of the engine's own, the reaper, which
 // frees it once the callback can no longer reach it, so the window thread never waits for a worker's
 // read or seek. While nothing plays the device pauses and then closes, and no thread of the engine wakes.
+// A file to follow the one playing is opened and decoded ahead by a track of its own, which the callback
+// starts within the buffer where the playing one ends, so that no frame falls between them.
 
 #include "audio/AudioDevice.h"
 #include "player/engine/AudioDecoder.h"
@@ -17,6 +19,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace tunebox {
@@ -39,6 +43,19 @@ public:
     // here on, and the reaper frees it once the callback is done with it.
     void load(std::unique_ptr<AudioDecoder> decoder);
     bool loaded() const { return track_ != nullptr; }
+    // The loaded file's tags.
+    const Tags& tags() const;
+
+    // Opens `path` ahead, off this thread, to follow the loaded file once it plays to its end; it
+    // replaces the one ahead before it. Loading, pausing, stopping, seeking and a restart drop it, and
+    // so does dropNext(), unless it sounds already: then it becomes the loaded file, and these return
+    // true. The loaded file stays the one that sounded before until advance().
+    void preload(std::string path);
+    bool dropNext();
+    // The window thread's turn after a change by itself: the file ahead has started, and is now the
+    // loaded one (true); or it could not be opened (the reason, and it is dropped).
+    bool advance();
+    std::optional<std::string> nextRefused();
 
     PlayState state() const;
     std::int64_t positionFrames() const;
@@ -75,11 +92,17 @@ private:
     void applyGains(std::int16_t* samples, int frames) const;
     struct Reaper;
     void retire(std::unique_ptr<Track> track);
+    bool takeNext();
+    void promote();
 
     const std::function<void()> changed_;
     std::atomic<Gains> gains_{};
     std::unique_ptr<Track> track_;          // the window thread's
     std::atomic<Track*> current_{nullptr};  // the same track, as the callback reaches it
+    // The file ahead: the window thread's, and, until the callback takes it to play or the window thread
+    // takes it back, in next_. Once the callback has taken it, current_ points to it.
+    std::unique_ptr<Track> ahead_;
+    std::atomic<Track*> next_{nullptr};
     // Shared with the reaper's thread, which may outlive the engine if a hung read holds it up.
     const std::shared_ptr<Reaper> reaper_;
     std::thread reaperThread_;

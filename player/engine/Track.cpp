@@ -27,25 +27,51 @@ std::int64_t toDeviceFrames(std::int64_t nativeFrames, int rate, int deviceRate)
 
 Track::Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device, std::function<void()> changed,
              std::function<void()> threadEnded, Hold hold)
-    : device_(device), first_(decoder->format()), decoder_(std::move(decoder)), ring_(device.channels),
-      control_(control(1, PlayState::Stopped, false)), length_(toDevice(decoder_->lengthFrames(), first_.rate)),
-      lengthExact_(decoder_->lengthIsExact()), changed_(std::move(changed)), threadEnded_(std::move(threadEnded)),
-      hold_(std::move(hold))
+    : device_(device), ring_(device.channels), control_(control(1, PlayState::Stopped, false)),
+      changed_(std::move(changed)), threadEnded_(std::move(threadEnded)), hold_(std::move(hold))
 {
-    const auto ended = [this] {
-        endedThreads_.fetch_add(1);
-        if (threadEnded_)
-            threadEnded_();
-    };
+    adopt(std::move(decoder));
+    worker_ = std::thread([this] {
+        work();
+        threadDone();
+    });
+}
+
+Track::Track(Opener opener, AudioFormat device, std::function<void()> changed, std::function<void()> threadEnded,
+             Hold hold)
+    : device_(device), open_(std::move(opener)), ring_(device.channels),
+      control_(control(1, PlayState::Stopped, false)), changed_(std::move(changed)),
+      threadEnded_(std::move(threadEnded)), hold_(std::move(hold))
+{
+    worker_ = std::thread([this] {
+        if (open())
+            work();
+        threadDone();
+    });
+}
+
+void Track::threadDone()
+{
+    endedThreads_.fetch_add(1);
+    if (threadEnded_)
+        threadEnded_();
+}
+
+// On the constructor's thread, or on the worker before it decodes.
+void Track::adopt(std::unique_ptr<AudioDecoder> decoder)
+{
+    decoder_ = std::move(decoder);
+    first_ = decoder_->format();
+    length_.store(toDevice(decoder_->lengthFrames(), first_.rate), std::memory_order_release);
+    lengthExact_.store(decoder_->lengthIsExact(), std::memory_order_release);
+    tags_ = decoder_->tags();
     // Asked before the worker owns the decoder.
     LengthCount count = decoder_->countLength();
-    worker_ = std::thread([this, ended] {
-        work();
-        ended();
-    });
     if (count) {
+        // Counted before it starts, so that the thread's end is never taken for the last one.
+        threads_.fetch_add(1);
         // Each segment converts to the device's rate on its own, as the worker converts it.
-        counter_ = std::thread([this, ended, count = std::move(count)] {
+        counter_ = std::thread([this, count = std::move(count)] {
             std::int64_t frames = 0;
             for (const StreamSegment& segment : count(abortCount_))
                 frames += toDevice(segment.frames, segment.rate);
@@ -53,9 +79,39 @@ Track::Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device, std::fun
                 counted_.store(frames, std::memory_order_release);
                 tell();
             }
-            ended();
+            threadDone();
         });
     }
+    opened_.store(true, std::memory_order_release);
+}
+
+// The worker, for a track made from an opener: false when the file cannot be played, which is told.
+bool Track::open()
+{
+    std::string error;
+    std::unique_ptr<AudioDecoder> decoder = open_(error);
+    open_ = nullptr;
+    if (!decoder) {
+        failure_ = error.empty() ? "it cannot be opened" : error;
+        failed_.store(true, std::memory_order_release);
+        tell();
+        return false;
+    }
+    adopt(std::move(decoder));
+    return true;
+}
+
+const Tags& Track::tags() const
+{
+    static const Tags none;
+    return opened() ? tags_ : none;
+}
+
+std::optional<std::string> Track::failure() const
+{
+    if (!failed_.load(std::memory_order_acquire))
+        return std::nullopt;
+    return failure_;
 }
 
 Track::~Track()
@@ -82,7 +138,7 @@ void Track::leave()
 
 bool Track::threadsEnded() const
 {
-    return endedThreads_.load() == (counter_.joinable() ? 2 : 1);
+    return endedThreads_.load() == threads_.load();
 }
 
 void Track::silence()
@@ -207,15 +263,15 @@ void Track::wakeWorker()
 
 // ---- Audio callback --------------------------------------------------------------------------------
 
-bool Track::mix(std::int16_t* out, int frames)
+Track::Mixed Track::mix(std::int16_t* out, int frames)
 {
     const std::uint64_t word = control_.load(std::memory_order_acquire);
     if (stateOf(word) != PlayState::Playing)
-        return false;
+        return {};
     const std::uint32_t serial = serialOf(word);
     const int channels = device_.channels;
-    int written = 0;
-    while (written < frames) {
+    Mixed mixed{0, true, false};
+    while (mixed.frames < frames) {
         SampleBlock* block = ring_.readable();
         if (!block)
             break;  // the worker is behind: this much is silence, and the position waits for it
@@ -224,10 +280,11 @@ bool Track::mix(std::int16_t* out, int frames)
             consumed_ = 0;
             continue;
         }
-        const int count = std::min(frames - written, block->frames - consumed_);
-        std::memcpy(out + std::size_t(written) * channels, block->samples.data() + std::size_t(consumed_) * channels,
+        const int count = std::min(frames - mixed.frames, block->frames - consumed_);
+        std::memcpy(out + std::size_t(mixed.frames) * channels,
+                    block->samples.data() + std::size_t(consumed_) * channels,
                     std::size_t(count) * channels * sizeof(std::int16_t));
-        written += count;
+        mixed.frames += count;
         consumed_ += count;
         position_.store(block->start + consumed_, std::memory_order_release);
         playedSerial_.store(serial, std::memory_order_release);
@@ -238,11 +295,14 @@ bool Track::mix(std::int16_t* out, int frames)
         consumed_ = 0;
         if (last) {
             std::uint64_t expected = word;
-            return !control_.compare_exchange_strong(expected, control(serial, PlayState::Stopped, true) | playedOutBit,
-                                                     std::memory_order_acq_rel);
+            // A window thread's change in the meantime wins: the file then stops or moves as it asked.
+            mixed.ended = control_.compare_exchange_strong(
+                expected, control(serial, PlayState::Stopped, true) | playedOutBit, std::memory_order_acq_rel);
+            mixed.playing = !mixed.ended;
+            return mixed;
         }
     }
-    return true;
+    return mixed;
 }
 
 // ---- Worker thread ---------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
         OwnerWoke,     // the destructor: it has asked the worker to quit and woken it, and is about to join
     };
     using Hold = std::function<void(Point)>;
+    // Opens the file on the worker, for a track that follows another; null, with the reason, when it
+    // cannot be played.
+    using Opener = std::function<std::unique_ptr<AudioDecoder>(std::string& error)>;
 
     // `changed` is called on one of the track's own threads, never the audio callback's, when the track
     // changes by itself: it played to its end, or the exact length of a long MP3 has been counted.
@@ -43,6 +47,10 @@ public:
     // on the thread that reaches it; the engine gives none.
     Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device, std::function<void()> changed = {},
           std::function<void()> threadEnded = {}, Hold hold = {});
+    // A track whose file is opened by its worker, so that a file to follow the one playing is opened
+    // and decoded ahead off the window thread. It tells `changed` once it has failed to open.
+    Track(Opener opener, AudioFormat device, std::function<void()> changed = {}, std::function<void()> threadEnded = {},
+          Hold hold = {});
     // Ends both threads. It waits for a read or a seek of the decoder in progress, which a hung file may
     // hold up, so the engine runs it off the window thread, once threadsEnded().
     ~Track();
@@ -60,6 +68,10 @@ public:
     void stop();
     void seek(std::int64_t frame);
     bool atEnd() const;
+    // What the file's tags say; empty until opened().
+    const Tags& tags() const;
+    // The reason an opener's file could not be played, once it has failed; nullopt before.
+    std::optional<std::string> failure() const;
     // From now on `changed` is called no more; returns once a call in progress has returned. The track
     // is leaving, and whoever was to be told may go before it does.
     void silence();
@@ -69,9 +81,17 @@ public:
     // Whether they have ended, so that the destructor waits for nothing.
     bool threadsEnded() const;
 
-    // The audio callback: copies up to `frames` device frames and leaves the rest of `out` as it is;
-    // true while the track plays on. Takes no lock and makes no system call.
-    bool mix(std::int16_t* out, int frames);
+    // Any thread: the file is open and decoding (always, for a track made from a decoder).
+    bool opened() const { return opened_.load(std::memory_order_acquire); }
+
+    // The audio callback: copies up to `frames` device frames and leaves the rest of `out` as it is.
+    // Takes no lock and makes no system call.
+    struct Mixed {
+        int frames = 0;        // copied into `out`
+        bool playing = false;  // the track plays on
+        bool ended = false;    // its last frame was among them: what follows it may start right after
+    };
+    Mixed mix(std::int16_t* out, int frames);
 
 private:
     // The control word: the seek serial in the high half, then whether the callback played the file
@@ -86,9 +106,12 @@ private:
     void seekTo(std::int64_t frame, PlayState state, bool end);
     void wakeWorker();
     void tell();
+    void threadDone();
 
     // Worker thread.
     void work();
+    bool open();
+    void adopt(std::unique_ptr<AudioDecoder> decoder);
     void sleep(std::uint64_t seen, std::optional<std::chrono::microseconds> timeout);
     std::optional<std::chrono::microseconds> refillWait(std::uint64_t word) const;
     std::optional<std::chrono::microseconds> endWait(std::uint64_t word, std::uint32_t serial) const;
@@ -100,16 +123,22 @@ private:
     std::int64_t toDevice(std::int64_t nativeFrames, int rate) const;
 
     const AudioFormat device_;
-    const AudioFormat first_;
+    AudioFormat first_;  // the worker's, once it is open
     std::unique_ptr<AudioDecoder> decoder_;
+    Opener open_;  // the worker's, until it has opened the file
     SampleRing ring_;
+    // Written before opened_ or failed_ is raised, read only after.
+    Tags tags_;
+    std::string failure_;
+    std::atomic<bool> opened_{false};
+    std::atomic<bool> failed_{false};
 
     std::atomic<std::uint64_t> control_;
     std::atomic<std::int64_t> seekFrame_{0};      // written by the window thread before a new serial
     std::atomic<std::int64_t> position_{0};       // written by the callback
     std::atomic<std::uint32_t> playedSerial_{0};  // the serial position_ belongs to
-    std::atomic<std::int64_t> length_;
-    std::atomic<bool> lengthExact_;
+    std::atomic<std::int64_t> length_{0};
+    std::atomic<bool> lengthExact_{false};
     std::atomic<std::int64_t> counted_{-1};  // device frames, once the counting thread has counted them
     std::atomic<bool> abortCount_{false};
     int consumed_ = 0;  // callback only: frames taken from the oldest block
@@ -136,6 +165,7 @@ private:
     const std::function<void()> threadEnded_;
     const Hold hold_;
     std::atomic<int> endedThreads_{0};
+    std::atomic<int> threads_{1};  // the worker, and the counter once it is started
 
     // The worker sleeps on wake_ until wakes_ moves on from what it saw before it last looked at the
     // state, or quit_ is set; both are written under sleepMutex_ by the window thread and the destructor.

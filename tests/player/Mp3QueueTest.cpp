@@ -59,13 +59,15 @@ protected:
     MediaPlayer& am1() const { return *window().findChild<MediaPlayer*>(QStringLiteral("am1")); }
 
     // Moves the file close to its end while it plays and waits until the window has taken in the end:
-    // the component tells it a little after the last frame has sounded, and the queue acts on that news.
+    // the component tells it a little after the last frame has sounded, or that the next file, handed
+    // to it ahead, has started; the queue acts on that news.
     bool playToEnd()
     {
         QSignalSpy playedOut(&am1(), &MediaPlayer::playedOut);
+        QSignalSpy advanced(&am1(), &MediaPlayer::advanced);
         if (!am1().setCurrentPosition(am1().duration().value() - 0.05))
             return false;
-        return QTest::qWaitFor([&] { return !playedOut.isEmpty(); }, 5000);
+        return QTest::qWaitFor([&] { return !playedOut.isEmpty() || !advanced.isEmpty(); }, 5000);
     }
 
     QTemporaryDir dir;
