@@ -75,6 +75,57 @@ encode "$work/b.wav" "$work/b.mp3" b=64k
 cat "$work/a.mp3" "$work/a2.mp3" >"$out/concat.mp3"
 cat "$work/a.mp3" "$work/b.mp3" >"$out/mixed-rate.mp3"
 
+# A tone cut into three MP3s at frames that are no multiple of an MP3 frame, for the gapless test: the
+# tone as tests/player/GaplessTest.cpp computes it. The encoder here drops its last frames and writes an
+# Info frame whose count and padding do not match, so each part is encoded with a second of silence
+# after it and cut after the frames that hold it, and its Info frame then tells libmpg123 the count
+# and the padding that leave exactly the part's frames.
+python3 - "$work" <<'PY'
+import math, struct, sys, wave
+lengths = [20000, 25000, 21150]
+start = 0
+for index, frames in enumerate(lengths):
+    with wave.open(f'{sys.argv[1]}/cut{index + 1}.wav', 'wb') as out:
+        out.setnchannels(2)
+        out.setsampwidth(2)
+        out.setframerate(44100)
+        data = bytearray()
+        for frame in range(start, start + frames):
+            t = frame / 44100
+            data += struct.pack('<hh', round(8000 * math.sin(2 * math.pi * 441 * t + 0.5)),
+                                round(6000 * math.sin(2 * math.pi * 613 * t + 1.0)))
+        out.writeframes(bytes(data) + bytes(4 * 44100))
+    start += frames
+PY
+for part in 1:20000 2:25000 3:21150; do
+  encode "$work/cut${part%%:*}.wav" "$work/cut${part%%:*}.mp3" b=192k
+  python3 - "$work/cut${part%%:*}.mp3" "$out/cut${part%%:*}.mp3" "${part##*:}" <<'PY'
+import struct, sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+wanted = int(sys.argv[3])
+kbps = [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320]
+first = data.find(b'\xff\xfb')
+ends, at = [], first
+while at + 4 <= len(data) and data[at] == 0xFF and (data[at + 1] & 0xE0) == 0xE0:
+    assert (data[at + 2] >> 2) & 3 == 0, 'expected 44.1 kHz'
+    at += 144000 * kbps[data[at + 2] >> 4] // 44100 + ((data[at + 2] >> 1) & 1)
+    ends.append(at)
+info = data.find(b'Info')
+flags = struct.unpack('>I', data[info + 4:info + 8])[0]
+assert flags & 3 == 3, 'expected a frame and a byte count'
+lame = info + 16 + 100 * bool(flags & 4) + 4 * bool(flags & 8)
+delay = (data[lame + 21] << 4) | (data[lame + 22] >> 4)
+# libmpg123 skips the delay and its own 529 frames: enough frames to hold those and the part.
+frames = -(-(delay + 529 + wanted) // 1152)
+assert frames < len(ends), 'the encoding is shorter than the part'
+data = data[:ends[frames]]
+padding = frames * 1152 - delay - wanted
+data[info + 8:info + 16] = struct.pack('>II', frames, len(data) - first)
+data[lame + 21:lame + 24] = bytes([delay >> 4, ((delay & 15) << 4) | (padding >> 8), padding & 255])
+open(sys.argv[2], 'wb').write(data)
+PY
+done
+
 # Seeds for the fuzz targets: the smallest of each kind.
 mkdir -p fuzz/corpus/mp3 fuzz/corpus/wav
 cp "$out/mono22k.mp3" "$out/free48k.mp3" fuzz/corpus/mp3/

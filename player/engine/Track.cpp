@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 
 namespace tunebox {
 namespace {
@@ -315,9 +316,15 @@ bool Track::startSegment(AudioFormat format, std::int64_t startFrame, std::int64
     segment_.nativeStart = nativeStart;
     segment_.nativeFrames = 0;
     segment_.produced = 0;
+    recent_.clear();
+    held_.clear();
     converter_.reset();
     if (format == device_)
         return true;
+    // The fewest native frames that make a whole number of device frames (160 at 48 kHz, 1 at 22.05).
+    putFrames_ = format.rate > 0 ? format.rate / std::gcd(format.rate, device_.rate) : 1;
+    if (putFrames_ > AudioDecoder::maxReadFrames)
+        putFrames_ = 1;
     converter_.reset(SDL_NewAudioStream(AUDIO_S16SYS, Uint8(format.channels), format.rate, AUDIO_S16SYS,
                                         Uint8(device_.channels), device_.rate));
     if (!converter_)
@@ -340,18 +347,46 @@ void Track::convert(const std::int16_t* samples, int frames)
         segment_.produced += frames;
         return;
     }
-    if (SDL_AudioStreamPut(converter_.get(), samples, frames * segment_.format.channels * int(sizeof(std::int16_t)))
-        == 0)
+    const auto channels = std::size_t(segment_.format.channels);
+    // The last frames fed, for the end of the segment.
+    const std::size_t kept = std::min(std::size_t(frames), std::size_t(tailFrames)) * channels;
+    recent_.insert(recent_.end(), samples + std::size_t(frames) * channels - kept,
+                   samples + std::size_t(frames) * channels);
+    if (recent_.size() > std::size_t(tailFrames) * channels)
+        recent_.erase(recent_.begin(), recent_.end() - std::ptrdiff_t(std::size_t(tailFrames) * channels));
+    // SDL's resampler makes a whole number of frames of each put and drops the fraction left over, so
+    // frames are put in runs that convert to whole device frames; otherwise the sound would run ahead
+    // of its frame count, a frame or so every 4608, and the end would be padded with that much silence.
+    held_.insert(held_.end(), samples, samples + std::size_t(frames) * channels);
+    const std::size_t whole = held_.size() / channels / std::size_t(putFrames_) * std::size_t(putFrames_);
+    if (whole == 0)
+        return;
+    const int put = SDL_AudioStreamPut(converter_.get(), held_.data(), int(whole * channels * sizeof(std::int16_t)));
+    held_.erase(held_.begin(), held_.begin() + std::ptrdiff_t(whole * channels));
+    if (put == 0)
         drainConverter();
 }
 
 void Track::finishSegment()
 {
     if (converter_) {
-        // SDL's resampler keeps its last frames back until more input comes; silence brings them out.
-        const std::vector<std::int16_t> tail(
-            std::size_t(std::max(64, segment_.format.rate / 50)) * segment_.format.channels, 0);
-        SDL_AudioStreamPut(converter_.get(), tail.data(), int(tail.size() * sizeof(std::int16_t)));
+        // SDL's resampler keeps its last frames back until more input comes. What brings them out is
+        // the sound mirrored about its last frame (odd, so that it carries on with the same level and
+        // slope) and then silence: silence straight after the last frame would bend the frames before
+        // it towards zero, a click where another file follows. The count is cut to the exact one below.
+        const auto channels = std::size_t(segment_.format.channels);
+        std::vector<std::int16_t> tail(std::size_t(std::max(64, segment_.format.rate / 50)) * channels, 0);
+        const std::size_t held = recent_.size() / channels;
+        for (std::size_t k = 1; k < held && k <= tail.size() / channels; ++k) {
+            for (std::size_t channel = 0; channel < channels; ++channel) {
+                const int last = recent_[(held - 1) * channels + channel];
+                const int mirrored = 2 * last - recent_[(held - 1 - k) * channels + channel];
+                tail[(k - 1) * channels + channel] = std::int16_t(std::clamp(mirrored, -32768, 32767));
+            }
+        }
+        held_.insert(held_.end(), tail.begin(), tail.end());
+        SDL_AudioStreamPut(converter_.get(), held_.data(), int(held_.size() * sizeof(std::int16_t)));
+        held_.clear();
         SDL_AudioStreamFlush(converter_.get());
         drainConverter();
     }

@@ -154,6 +154,10 @@ private:
         bool fromStart = false;         // the run of segments began at the file's start
     } segment_;
     audio::AudioStream converter_{nullptr, SDL_FreeAudioStream};
+    static constexpr int tailFrames = 64;
+    std::vector<std::int16_t> recent_;   // the segment's last native frames fed to the converter
+    std::vector<std::int16_t> held_;     // native frames not yet put, short of a whole run
+    int putFrames_ = 1;                  // the run
     std::vector<std::int16_t> pending_;  // device frames converted but not yet in the ring
     std::int64_t pendingStart_ = 0;      // device frame of pending_'s first frame
     bool final_ = false;                 // pending_ ends the file
