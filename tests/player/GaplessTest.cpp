@@ -73,7 +73,7 @@ struct GaplessCase {
     bool mono = false;  // a part is mono: every part and channel carries the left channel's tone
 };
 
-class GaplessTest : public testing::TestWithParam<GaplessCase> {};
+class GaplessTest : public testing::TestWithParam<GaplessCase> { };
 
 TEST_P(GaplessTest, TheFilesOfACutToneSoundAsTheUncutTone)
 {
@@ -144,9 +144,9 @@ TEST_P(GaplessTest, TheFilesOfACutToneSoundAsTheUncutTone)
     // Nothing after the tone but silence.
     const std::size_t after = start + std::size_t(total);
     const std::size_t tail = std::min<std::size_t>(frames - after, 4096);
-    const auto loud = std::count_if(samples.begin() + std::ptrdiff_t(2 * after),
-                                    samples.begin() + std::ptrdiff_t(2 * (after + tail)),
-                                    [&](std::int16_t value) { return std::abs(value) > row.tolerance; });
+    const auto loud =
+        std::count_if(samples.begin() + std::ptrdiff_t(2 * after), samples.begin() + std::ptrdiff_t(2 * (after + tail)),
+                      [&](std::int16_t value) { return std::abs(value) > row.tolerance; });
     EXPECT_EQ(loud, 0) << "sound after the tone's end";
 }
 
@@ -155,18 +155,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Cut away from any block or buffer boundary of the engine's.
         GaplessCase{"TwoWavs", {{Part::Wav, deviceRate, 2, 20001}, {Part::Wav, deviceRate, 2, 17000}}},
-        GaplessCase{"ThreeWavs",
-                    {{Part::Wav, deviceRate, 2, 15013}, {Part::Wav, deviceRate, 2, 3001}, {Part::Wav, deviceRate, 2, 21000}}},
+        GaplessCase{
+            "ThreeWavs",
+            {{Part::Wav, deviceRate, 2, 15013}, {Part::Wav, deviceRate, 2, 3001}, {Part::Wav, deviceRate, 2, 21000}}},
         GaplessCase{"TwoFlacs", {{Part::Flac, deviceRate, 2, 22111}, {Part::Flac, deviceRate, 2, 13000}}},
         GaplessCase{
             "ThreeFlacs",
             {{Part::Flac, deviceRate, 2, 9999}, {Part::Flac, deviceRate, 2, 20480}, {Part::Flac, deviceRate, 2, 7000}}},
         GaplessCase{"AFlacAfterAWav", {{Part::Wav, deviceRate, 2, 18000}, {Part::Flac, deviceRate, 2, 18000}}},
         // 48 kHz mono, then the device's own format: the first part is converted, the second is not.
-        GaplessCase{"AcrossARateAndChannels",
-                    {{Part::Wav, 48000, 1, 24000}, {Part::Flac, deviceRate, 2, 22050}},
-                    600,
-                    true},
+        GaplessCase{
+            "AcrossARateAndChannels", {{Part::Wav, 48000, 1, 24000}, {Part::Flac, deviceRate, 2, 22050}}, 600, true},
         // Two parts at 48 kHz, each converted on its own.
         GaplessCase{"TwoFlacsAtAnotherRate", {{Part::Flac, 48000, 2, 24007}, {Part::Flac, 48000, 2, 20000}}, 600},
         GaplessCase{"ThreeMp3s",

@@ -147,6 +147,41 @@ TEST_F(Mp3QueueTest, WithRepeatOnTheFileThatEndedStartsAgain)
     EXPECT_EQ(tunebox::PlayerProbe::queuePlace(window()), "1 of 2");
 }
 
+TEST_F(Mp3QueueTest, TheNextFileIsHandedAheadOnlyWhileOnePlaysWithoutRepeatAndFollowsItAsItSounds)
+{
+    ASSERT_TRUE(tunebox::startUp(QByteArrayList{bytes("a.wav"), bytes("b.flac"), bytes("c.ogg")}));
+    EXPECT_EQ(am1().nextPath(), bytes("b.flac"));
+    window().Picture4_Click();
+    EXPECT_EQ(am1().nextPath(), "") << "a pause drops it";
+    window().Picture3_Click();
+    EXPECT_EQ(am1().nextPath(), bytes("b.flac"));
+    window().Picture9_Click();
+    EXPECT_EQ(am1().nextPath(), "") << "with repeat on the file starts again instead";
+    window().Picture9_Click();
+    EXPECT_EQ(am1().nextPath(), bytes("b.flac"));
+
+    // It becomes the file shown once it sounds, with nothing stopped between them, and the one after it
+    // is handed over in its turn.
+    QSignalSpy playedOut(&am1(), &MediaPlayer::playedOut);
+    QSignalSpy advanced(&am1(), &MediaPlayer::advanced);
+    const quint64 loads = am1().loadCount();
+    ASSERT_TRUE(am1().setCurrentPosition(am1().duration().value() - 0.3));
+    EXPECT_EQ(am1().fileName(), file("a.wav")) << "not before it sounds";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !advanced.isEmpty(); }, 5000));
+    EXPECT_TRUE(playedOut.isEmpty());
+    EXPECT_EQ(am1().fileName(), file("b.flac"));
+    EXPECT_EQ(am1().loadCount(), loads + 1);
+    EXPECT_EQ(am1().playState(), PlayState::Playing);
+    EXPECT_LT(am1().currentPosition().value(), 0.5);
+    EXPECT_EQ(tunebox::PlayerProbe::queuePlace(window()), "2 of 3");
+    EXPECT_TRUE(window().canGoPrevious());
+    EXPECT_EQ(am1().nextPath(), bytes("c.ogg"));
+    // Next goes on from the file that sounds.
+    ASSERT_TRUE(window().goNext());
+    EXPECT_EQ(am1().fileName(), file("c.ogg"));
+    EXPECT_EQ(am1().nextPath(), "");
+}
+
 TEST_F(Mp3QueueTest, NextAndPreviousMoveThroughTheQueueKeepingTheStateAndSkipWhatCannotOpen)
 {
     ASSERT_TRUE(tunebox::startUp(QByteArrayList{bytes("a.wav"), bytes("b.flac"), bytes("c.ogg")}));

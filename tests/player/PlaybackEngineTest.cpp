@@ -1,8 +1,13 @@
 // The engine's threads: a track's worker that is told to quit just before it sleeps still quits, the
 // end of a file is told once, by the track itself, a track replaced is freed without the window thread
-// waiting for it, and the engine's end waits a bounded time for a read that hangs.
+// waiting for it, and the engine's end waits a bounded time for a read that hangs; a file opened ahead
+// follows only the end it was opened for: one that cannot be opened is refused with its reason, and a
+// pause, a stop, a seek or a new file drops it.
 #include "player/engine/PlaybackEngine.h"
 #include "player/engine/Track.h"
+#include "tests/player/MediaTestFiles.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -193,5 +198,71 @@ TEST(PlaybackEngineTest, AReplacedTrackIsFreedWithoutWaitingAndTheEndWaitsForAHu
     hung.open();
     EXPECT_TRUE(waitUntil([&] { return alive == 0; }, 5s));
 }
+
+TEST(PlaybackEngineTest, AFileAheadThatCannotBeOpenedIsRefusedWithItsReasonAndTheLoadedOnePlaysOut)
+{
+    std::atomic<int> alive{0};
+    std::atomic<int> told{0};
+    PlaybackEngine engine([&] { ++told; });
+    engine.load(std::make_unique<FakeDecoder>(4410, alive));
+    ASSERT_TRUE(engine.play());
+    engine.preload("/nonexistent/next.wav");
+    std::optional<std::string> why;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (!why)
+                why = engine.nextRefused();
+            return why.has_value();
+        },
+        5s));
+    EXPECT_NE(why->find("no such file"), std::string::npos) << *why;
+    EXPECT_FALSE(engine.nextRefused()) << "refused once, and dropped";
+    ASSERT_TRUE(waitUntil([&] { return engine.ended(); }, 5s));
+    EXPECT_FALSE(engine.advance());
+    EXPECT_EQ(engine.positionFrames(), 4410);
+}
+
+// What the window does to the file that plays while the next one waits ahead.
+struct DropCase {
+    const char* name;
+    void (*act)(PlaybackEngine& engine, std::atomic<int>& alive);
+};
+
+class DropTest : public testing::TestWithParam<DropCase> { };
+
+TEST_P(DropTest, DropsTheFileAheadAndTheLoadedOnePlaysOutAlone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString next = dir.filePath(QStringLiteral("next.wav"));
+    writeFile(next, wavBytes(deviceRate, 2, deviceRate, [](int f, int) { return sine(440, 8000, f, deviceRate); }));
+    std::atomic<int> alive{0};
+    {
+        PlaybackEngine engine;
+        engine.load(std::make_unique<FakeDecoder>(deviceRate / 2, alive));
+        ASSERT_TRUE(engine.play());
+        engine.preload(QFile::encodeName(next).toStdString());
+        GetParam().act(engine, alive);
+        EXPECT_FALSE(engine.dropNext()) << "nothing is left ahead";
+        // Played from where it is to its end, nothing follows it.
+        ASSERT_TRUE(engine.play());
+        ASSERT_TRUE(waitUntil([&] { return engine.ended(); }, 5s));
+        EXPECT_FALSE(engine.advance());
+        EXPECT_EQ(engine.state(), tunebox::PlayState::Stopped);
+    }
+    EXPECT_EQ(alive, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, DropTest,
+    testing::Values(DropCase{"Pause", [](PlaybackEngine& engine, std::atomic<int>&) { engine.pause(); }},
+                    DropCase{"Stop", [](PlaybackEngine& engine, std::atomic<int>&) { engine.stop(); }},
+                    DropCase{"Seek", [](PlaybackEngine& engine, std::atomic<int>&) { engine.seek(deviceRate / 4); }},
+                    DropCase{"Load",
+                             [](PlaybackEngine& engine, std::atomic<int>& alive) {
+                                 engine.load(std::make_unique<FakeDecoder>(deviceRate / 4, alive));
+                             }},
+                    DropCase{"DropNext", [](PlaybackEngine& engine, std::atomic<int>&) { engine.dropNext(); }}),
+    [](const testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
