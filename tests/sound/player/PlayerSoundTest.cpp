@@ -1,6 +1,7 @@
 // The player heard through a private PipeWire server, as a desktop user hears it: the level and the
 // channel the file holds, the volume bar and the balance as their readouts say, no dropout, and sound
-// that comes back by itself when the server restarts or comes up after the player. The desktop's view
+// that comes back by itself when the server restarts or comes up after the player, and queued files
+// that follow each other with no silence between them. The desktop's view
 // is read over the server's own session bus, from a second connection, as another program reads it.
 #include "../ServerFixture.h"
 #include "player/MediaPlayer.h"
@@ -11,6 +12,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QTemporaryDir>
 
 #include <sndfile.h>
 
@@ -223,6 +225,70 @@ TEST_F(PlayerOnServer, ComesBackWhereItStoppedWhenTheServerRestarts)
     EXPECT_LT(longestHoldSeconds, blockedSeconds) << "the window thread was held for " << longestHoldSeconds << " s";
     EXPECT_LT(longestAnswerSeconds, blockedSeconds)
         << "the desktop waited " << longestAnswerSeconds << " s for an answer";
+}
+
+// Writes `frames` of a 440 Hz tone at -10 dB, 44.1 kHz stereo, as it goes on from frame `from`, in
+// `format` (SF_FORMAT_WAV or SF_FORMAT_FLAC); whether the whole file was written.
+bool writeTonePart(const QString& path, int format, std::int64_t from, std::int64_t frames)
+{
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = format | SF_FORMAT_PCM_16;
+    SNDFILE* out = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!out)
+        return false;
+    std::vector<std::int16_t> samples(std::size_t(frames) * 2);
+    for (std::int64_t frame = 0; frame < frames; ++frame) {
+        const double value = 10362 * std::sin(2 * 3.14159265358979 * 440 * double(from + frame) / 44100);
+        samples[std::size_t(2 * frame)] = samples[std::size_t(2 * frame + 1)] = std::int16_t(std::lround(value));
+    }
+    const sf_count_t written = sf_writef_short(out, samples.data(), frames);
+    sf_close(out);
+    return written == frames;
+}
+
+TEST_F(PlayerOnServer, QueuedFilesFollowEachOtherWithoutSilence)
+{
+    // A tone of 3.5 s cut into three files, at frames that fall in no buffer's boundary.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* name;
+        int format;
+        std::int64_t frames;
+    } parts[] = {{"1.wav", SF_FORMAT_WAV, 57333}, {"2.flac", SF_FORMAT_FLAC, 30871}, {"3.wav", SF_FORMAT_WAV, 66146}};
+    QByteArrayList files;
+    std::int64_t total = 0;
+    for (const auto& part : parts) {
+        files << QFile::encodeName(dir.filePath(QString::fromLatin1(part.name)));
+        ASSERT_TRUE(writeTonePart(QFile::decodeName(files.back()), part.format, total, part.frames));
+        total += part.frames;
+    }
+    const double seconds = double(total) / 44100;
+
+    const double asked = sound::now();
+    ASSERT_TRUE(tunebox::startUp(files));
+    window = Forms::find<Mp3>();
+    ASSERT_TRUE(window);
+    const auto start = awaitSound(asked, hangSeconds);
+    ASSERT_TRUE(start) << "nothing heard within " << hangSeconds << " s of playing";
+    ASSERT_TRUE(pumpUntil([&] { return am1().fileName() == QFile::decodeName(files.back()); }, seconds + hangSeconds))
+        << "the last file never came";
+    EXPECT_EQ(status().toStdString(), "Playing");
+    ASSERT_TRUE(awaitQuiet(0.3, seconds + hangSeconds)) << "the tone never ended";
+
+    const sound::Recording recording = monitor.recording();
+    const auto end = recording.lastSound(*start, sound::now());
+    ASSERT_TRUE(end);
+    for (const auto& [at, length] : recording.silences(*start, *end))
+        ADD_FAILURE() << "a silence of " << length * 1000 << " ms, " << at - *start << " s into the tone (the files "
+                      << "join at " << double(parts[0].frames) / 44100 << " s and "
+                      << double(parts[0].frames + parts[1].frames) / 44100 << " s)\n"
+                      << recording.describe(at - 0.2, at + length + 0.2, *start, 0.05);
+    // As long as the uncut tone, to within the 5 ms the onset and the end are read in.
+    EXPECT_NEAR(*end - *start, seconds, 0.02) << "the tone sounded for " << *end - *start << " s";
+    EXPECT_LT(longestHoldSeconds, blockedSeconds) << "the window thread was held for " << longestHoldSeconds << " s";
 }
 
 // Its own process: the player starts while the server is not there yet (session start-up order).
