@@ -18,13 +18,19 @@ Every program runs with its default audio output, as a user's does.
   after it has rested (6 s, past its close).
 - Playing: CPU (% of a core) and wake-ups a second over every thread (as bench/player_wakeups.py
   counts them), playing a 60 s MP3, with the three threads that wake most.
+- Gapless: a 441 Hz tone of 66150 frames at 44.1 kHz cut into three queued files (WAV, FLAC, and the
+  MP3s of tests/player/fixtures, whose Info frames give the encoder's delay and padding), played by
+  each player to its end: tunebox with the three on its command line, mpv with --gapless-audio=yes.
+  The figures are in samples of the 48 kHz monitor: the tone as heard less its length (what all joins
+  added, or took away), and the longest run of silence inside it (over a few samples, where the tone
+  never is). The goal is no gap: 0 and 0.
 - Recovery: the sound tests' own scenarios (build/player_sound_tests, build/game_sound_tests: a
   server restart and a server that comes after the program, each test on a server of its own), run
   --runs times; the figures are what they record: sound back after the server's return, a cue after
   its request, the desktop told Paused after the server went, and the longest the window thread was
   held. The goal for each sound is 1 s; the tests themselves only bound them to catch a hang.
 
-Usage: bench/sound_server.py [--runs 5] [--seconds 10] [--build build] [resume cue playing recovery ...]
+Usage: bench/sound_server.py [--runs 5] [--seconds 10] [--build build] [resume cue playing gapless recovery ...]
 Needs the test packages of setup.sh (pipewire, wireplumber, pipewire-pulse, pulseaudio-utils, sox,
 mpv, python3-gi).
 """
@@ -353,6 +359,85 @@ def playing(args, server, files):
           % (results["tunebox"][0] / results["mpv"][0]))
 
 
+CUT_FRAMES = [20000, 25000, 21150]  # as tools/make_player_fixtures.sh cuts the MP3s
+FIXTURES = os.path.join(HERE, "..", "tests", "player", "fixtures")
+
+
+def make_cut_files(folder):
+    """The tone in three parts of each kind: {kind: [paths]}."""
+    whole = os.path.join(folder, "whole.wav")
+    subprocess.run(["sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", whole, "synth",
+                    "%g" % (sum(CUT_FRAMES) / 44100), "sine", "441", "gain", "-10"], check=True)
+    kinds = {"wav": [], "flac": []}
+    start = 0
+    for index, frames in enumerate(CUT_FRAMES):
+        for kind in kinds:
+            part = os.path.join(folder, "cut%d.%s" % (index + 1, kind))
+            subprocess.run(["sox", "-D", whole, part, "trim", "%ds" % start, "%ds" % frames], check=True)
+            kinds[kind].append(part)
+        start += frames
+    kinds["mp3"] = [os.path.join(FIXTURES, "cut%d.mp3" % (index + 1)) for index in range(len(CUT_FRAMES))]
+    return kinds
+
+
+def heard_gap(recorder, since):
+    """The tone heard after `since`: its length less the uncut tone's, and its longest silence, in
+    monitor samples. None when nothing was heard."""
+    with recorder.lock:
+        samples = array.array("h", recorder.data[: len(recorder.data) // 4 * 4])[0::2]
+    first = recorder.frame(since)
+    loud = [i for i in range(first, len(samples)) if abs(samples[i]) > 328]
+    if not loud:
+        return None
+    onset, end = loud[0], loud[-1]
+    # The tone crosses zero in under 3 samples at 48 kHz; a longer quiet run is a gap.
+    longest, run = 0, 0
+    for value in samples[onset:end + 1]:
+        run = run + 1 if abs(value) <= 100 else 0
+        longest = max(longest, run)
+    expected = sum(CUT_FRAMES) * RATE / 44100
+    return (end - onset + 1) - expected, longest if longest > 3 else 0
+
+
+def gapless(args, server, files):
+    print("gapless: a tone cut into three queued files, in samples of the 48 kHz monitor, median of %d "
+          "(added to the tone / longest silence inside; goal 0 / 0):" % args.runs)
+    folder = tempfile.mkdtemp(prefix="gapless-")
+    try:
+        kinds = make_cut_files(folder)
+        for kind, parts in kinds.items():
+            line = []
+            for label, argv in [("tunebox", [os.path.join(args.build, "tunebox")] + parts),
+                                ("mpv", ["mpv", "--no-config", "--no-video", "--gapless-audio=yes",
+                                         "--really-quiet"] + parts)]:
+                added, silences = [], []
+                for _ in range(args.runs):
+                    recorder = Recorder(server.env)
+                    since = time.monotonic()
+                    process = subprocess.Popen(argv, env=server.env, stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL)
+                    try:
+                        # mpv ends with its queue; tunebox rests at the end of its last file.
+                        time.sleep(sum(CUT_FRAMES) / 44100 + 2.5)
+                    finally:
+                        process.terminate()
+                        process.wait()
+                        recorder.close()
+                    figure = heard_gap(recorder, since)
+                    if figure is None:
+                        print("  %s on %s: nothing heard" % (label, kind))
+                        continue
+                    added.append(figure[0])
+                    silences.append(figure[1])
+                    if args.verbose:
+                        print("  %s %s: %+.0f samples, longest silence %d" % (label, kind, figure[0], figure[1]))
+                line.append("%-8s %+7.0f / %5.0f" % (label, statistics.median(added) if added else float("nan"),
+                                                     statistics.median(silences) if silences else float("nan")))
+            print("  %-5s %s" % (kind, "    ".join(line)))
+    finally:
+        subprocess.run(["rm", "-rf", folder])
+
+
 RECOVERY_GOAL_MS = 1000
 
 
@@ -390,23 +475,24 @@ def recovery(args, server, files):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("parts", nargs="*", help="resume, cue, playing, recovery (all by default)")
+    ap.add_argument("parts", nargs="*", help="resume, cue, playing, gapless, recovery (all by default)")
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--seconds", type=float, default=10)
     ap.add_argument("--verbose", action="store_true", help="each measurement")
     ap.add_argument("--build", default=os.path.join(HERE, "..", "build"))
     args = ap.parse_args()
     args.build = os.path.abspath(args.build)
-    parts = args.parts or ["resume", "cue", "playing", "recovery"]
+    every = {"resume": resume, "cue": cue, "playing": playing, "gapless": gapless, "recovery": recovery}
+    parts = args.parts or list(every)
     for part in parts:
-        if part not in ("resume", "cue", "playing", "recovery"):
+        if part not in every:
             ap.error("no such part: " + part)
     folder = tempfile.mkdtemp()
     files = make_files(folder)
     server = Server()
     try:
         for part in parts:
-            {"resume": resume, "cue": cue, "playing": playing, "recovery": recovery}[part](args, server, files)
+            every[part](args, server, files)
     finally:
         server.close()
         subprocess.run(["rm", "-rf", folder])
