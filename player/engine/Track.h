@@ -42,7 +42,8 @@ public:
     using Opener = std::function<std::unique_ptr<AudioDecoder>(std::string& error)>;
 
     // `changed` is called on one of the track's own threads, never the audio callback's, when the track
-    // changes by itself: it played to its end, or the exact length of a long MP3 has been counted.
+    // changes by itself: it played to its end, the exact length of a long MP3 has been counted, or (for
+    // a track made from an opener) its file could not be opened.
     // `threadEnded` is the last thing each of its threads does. A test's `hold` is called at each Point,
     // on the thread that reaches it; the engine gives none.
     Track(std::unique_ptr<AudioDecoder> decoder, AudioFormat device, std::function<void()> changed = {},
