@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -692,6 +693,33 @@ TEST_F(MprisOnBusTagged, NextAndPreviousWalkTheQueueAndAreAnnounced)
     ASSERT_EQ(ask("OpenUri", {QUrl::fromLocalFile(c).toString()}).type(), QDBusMessage::ReplyMessage);
     EXPECT_FALSE(player("CanGoNext").toBool());
     EXPECT_FALSE(player("CanGoPrevious").toBool());
+}
+
+TEST_F(MprisOnBusTagged, TheNextFileIsTheSongOnceItSoundsWithNoStopBetween)
+{
+    const QString a = folder.filePath(QStringLiteral("a.flac"));
+    const QString b = folder.filePath(QStringLiteral("b.flac"));
+    ASSERT_TRUE(writeSoundFile(a, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 44100, {"Ay"}));
+    ASSERT_TRUE(writeSoundFile(b, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 44100, {"Bee"}));
+    ASSERT_TRUE(window->playQueue({QFile::encodeName(a), QFile::encodeName(b)}));
+    ASSERT_TRUE(heard([&] { return asMap(listener.lastChanged("Metadata")).value("xesam:title") == "Ay"; }));
+    // b is opened ahead now, and is not the song yet.
+    EXPECT_EQ(am1().nextPath(), QFile::encodeName(b));
+    EXPECT_EQ(asMap(player("Metadata")).value("xesam:title").toString(), "Ay");
+
+    QSignalSpy advanced(&am1(), &MediaPlayer::advanced);
+    ASSERT_TRUE(am1().setCurrentPosition(0.7));
+    const qsizetype before = listener.changes.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !advanced.isEmpty(); }, 5000));
+    EXPECT_EQ(asMap(player("Metadata")).value("xesam:title").toString(), "Bee");
+    EXPECT_EQ(player("PlaybackStatus").toString(), "Playing");
+    EXPECT_TRUE(heard([&] {
+        return asMap(listener.lastChanged("Metadata")).value("xesam:title") == "Bee"
+            && listener.lastChanged("CanGoPrevious") == true;
+    }));
+    for (qsizetype i = before; i < listener.changes.size(); ++i)
+        EXPECT_FALSE(listener.changes[i].contains(QStringLiteral("PlaybackStatus")))
+            << "told " << listener.changes[i].value("PlaybackStatus").toString().toStdString() << " between the files";
 }
 
 TEST_F(MprisOnBusTagged, AUriInBytesThatAreNotUtf8PlaysAndANulOrAnOverlongOneIsRefused)
