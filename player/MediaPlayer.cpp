@@ -154,6 +154,9 @@ bool MediaPlayer::openFile(const QByteArray& path)
 
 bool MediaPlayer::play()
 {
+    // The file ahead stays ahead, unless it has started: then play is for it (the one before has ended).
+    if (!nextPath_.isEmpty() && engine_->advance())
+        takeAdvance();
     return announce(engine_->play());
 }
 
