@@ -47,9 +47,10 @@ public:
     const Tags& tags() const;
 
     // Opens `path` ahead, off this thread, to follow the loaded file once it plays to its end; it
-    // replaces the one ahead before it. Loading, pausing, stopping, seeking and a restart drop it, and
-    // so does dropNext(), unless it sounds already: then it becomes the loaded file, and these return
-    // true. The loaded file stays the one that sounded before until advance().
+    // replaces the one ahead before it. Until advance(), the loaded file stays the one that sounded
+    // before, even once the callback has started the one ahead. dropNext() drops it, and so do
+    // loading, pausing, stopping, seeking and a restart, unless it has started: then it becomes the
+    // loaded file, which these act on, and dropNext() returns true.
     void preload(std::string path);
     bool dropNext();
     // The window thread's turn after a change by itself: the file ahead has started, and is now the
