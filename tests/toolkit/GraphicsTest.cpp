@@ -103,8 +103,10 @@ TEST_F(GraphicsTest, AShapeMovingOutsideTheBoxRepaintsNothing)
     EXPECT_EQ(counter.paints, 0);
     EXPECT_FLOAT_EQ(ball->left(), 49.f) << "its place is kept all the same";
     ball->setTop(-10);
+    // The pacer makes the repaint held for the frame's end by itself; ending the frame then adds none.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 10000)) << "partly inside, it is shown";
     endFrame();
-    EXPECT_EQ(counter.paints, 1) << "partly inside, it is shown";
+    EXPECT_EQ(counter.paints, 1);
 }
 
 TEST_F(GraphicsTest, ManyMovesInOneFrameMakeOneRepaintOfTheirPlacesOnly)
