@@ -106,6 +106,11 @@ QUrl webLink()
 
 }  // namespace
 
+std::span<const ControlRow> frmAboutControls()
+{
+    return rows;
+}
+
 UrlOpener setUrlOpener(UrlOpener opener)
 {
     return std::exchange(urlOpener(), std::move(opener));
@@ -115,7 +120,7 @@ frmAbout::frmAbout() : Form(aboutDesign())
 {
     // The window has no system menu either, only its caption.
     setWindowFlag(Qt::WindowSystemMenuHint, false);
-    build(*this, rows);
+    build(*this, frmAboutControls());
     connect(&ctl<Image>("Me"), &Control::MouseMove, this, &frmAbout::Me_MouseMove);
     connect(&ctl<Image>("Me"), &Control::Click, this, &frmAbout::Me_Click);
     connect(&ctl<CommandButton>("ok"), &Control::MouseMove, this, &frmAbout::ok_MouseMove);

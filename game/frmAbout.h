@@ -3,9 +3,11 @@
 // links. Opening it freezes a running match; its OK leaves the game window ready for a new one.
 
 #include "toolkit/Form.h"
+#include "toolkit/Layout.h"
 
 #include <QUrl>
 #include <functional>
+#include <span>
 
 namespace rinkulo {
 
@@ -16,6 +18,9 @@ using UrlOpener = std::function<bool(const QUrl&)>;
 // can see the links without launching anything; an empty function restores the default. Returns
 // the opener it replaces.
 UrlOpener setUrlOpener(UrlOpener opener);
+
+// The window's layout table, windowless controls first, topmost first.
+std::span<const toolkit::ControlRow> frmAboutControls();
 
 class frmAbout : public toolkit::Form {
     Q_OBJECT

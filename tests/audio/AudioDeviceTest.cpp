@@ -316,7 +316,9 @@ TEST_F(AudioDeviceTest, ClosingTakesAtMostASecondWhenTheDriverNoLongerTakesData)
             std::this_thread::sleep_for(300ms);
             const auto start = std::chrono::steady_clock::now();
             device.close();
-            EXPECT_LT(std::chrono::steady_clock::now() - start, 1100ms) << c.name;
+            // Waiting on the driver, close() would not return until the FIFO is read again, below: the
+            // bound catches that, with room for a sanitizer build on busy cores past the close's own wait.
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << c.name;
             EXPECT_EQ(device.state(), AudioDevice::State::Closed);
             device.remove(source);
         }

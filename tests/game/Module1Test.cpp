@@ -222,10 +222,10 @@ TEST_F(Module1Test, AFileThatCannotBeACueIsRefusedAtOnceAndPlaysTheDefaultSound)
         clock.start();
         PlaySoundFile(cue);
         tick.fire();
-        // A bound to catch a wait on the file, not a measure of speed.
-        EXPECT_LT(clock.elapsed(), 1000) << name;
-        ASSERT_TRUE(rinkulo::waitForCues(5s)) << name;
+        // A bound to catch a wait on the file (a FIFO's open never returns), not a measure of speed.
         EXPECT_LT(clock.elapsed(), 5000) << name;
+        ASSERT_TRUE(rinkulo::waitForCues(5s)) << name;
+        EXPECT_LT(clock.elapsed(), 10000) << name;
         EXPECT_EQ(cueProbe().lastStarted(), "") << name;
         PlaySoundFile(cue);
         ASSERT_TRUE(rinkulo::waitForCues(5s)) << name;

@@ -121,10 +121,18 @@ TEST_F(MediaPlayerTest, PlayPauseAndStopFollowEachOther)
     EXPECT_EQ(player.playState(), PlayState::Playing);
     ASSERT_TRUE(waitFor([&] { return player.currentPosition() > 0.05; }));
 
+    // A callback already under way when pause() returns may still play out its one buffer; once the
+    // device has rested (its callback can no longer run) the position stays where that left it.
+    using State = audio::AudioDevice::State;
     ASSERT_TRUE(player.pause());
     EXPECT_EQ(player.playState(), PlayState::Paused);
+    const double pausing = player.currentPosition().value();
+    ASSERT_TRUE(waitFor([&] { return tunebox::PlayerProbe::device(player).state() != State::Running; }, 10000));
     const double pausedAt = player.currentPosition().value();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_GE(pausedAt, pausing);
+    const audio::DeviceFormat& device = tunebox::PlayerProbe::device(player).format();
+    EXPECT_LE(pausedAt, pausing + double(device.bufferFrames) / device.rateHz);
+    EXPECT_EQ(player.playState(), PlayState::Paused);
     EXPECT_EQ(player.currentPosition(), pausedAt);
 
     ASSERT_TRUE(player.play());
@@ -134,7 +142,7 @@ TEST_F(MediaPlayerTest, PlayPauseAndStopFollowEachOther)
     ASSERT_TRUE(player.stop());
     EXPECT_EQ(player.playState(), PlayState::Stopped);
     EXPECT_EQ(player.currentPosition(), 0.0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ASSERT_TRUE(waitFor([&] { return tunebox::PlayerProbe::device(player).state() != State::Running; }, 10000));
     EXPECT_EQ(player.currentPosition(), 0.0);
 
     // Pausing a stopped file keeps it stopped.

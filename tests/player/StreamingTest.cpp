@@ -389,7 +389,7 @@ TEST(WavRefusalTest, ImpossibleOrCutWavsAreRefusedAtOnceAndTheLoadedFileStays)
         timer.start();
         EXPECT_FALSE(player.setFileName(file));
         // Bounded work: a refusal never waits on the file's length or rate (was seconds, or a crash).
-        EXPECT_LT(timer.elapsed(), 500);
+        EXPECT_LT(timer.elapsed(), callBoundMs);
         EXPECT_FALSE(player.lastError().isEmpty());
         EXPECT_EQ(player.fileName(), loaded);
         EXPECT_EQ(player.duration(), 2.0);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -150,7 +151,7 @@ TEST_F(AccessibleTest, AButtonsPressAndACheckBoxsToggleAreClicksThatAModalDialog
     };
     // A press clicks once the button has shown itself going down and up.
     EXPECT_TRUE(act(button, QAccessibleActionInterface::pressAction()));
-    EXPECT_TRUE(goes.wait(2000));
+    EXPECT_TRUE(goes.wait(10000));
     EXPECT_TRUE(act(box, QAccessibleActionInterface::toggleAction()));
     EXPECT_EQ(louds.count(), 1);
     EXPECT_EQ(loud.value(), 1);
@@ -163,7 +164,11 @@ TEST_F(AccessibleTest, AButtonsPressAndACheckBoxsToggleAreClicksThatAModalDialog
     EXPECT_FALSE(act(box, QAccessibleActionInterface::toggleAction()));
     button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    QTest::qWait(300);
+    // A press that got through would click after its 100 ms of going down and up: a timer due well
+    // after that, started now, fires only once such a click would have come, however slow the machine.
+    bool pastAnyClick = false;
+    QTimer::singleShot(300, &go, [&] { pastAnyClick = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pastAnyClick; }, 10000));
     EXPECT_EQ(goes.count(), 1);
     EXPECT_EQ(louds.count(), 1);
     EXPECT_EQ(loud.value(), 1);

@@ -4,7 +4,6 @@
 #include "../common/FormsFixture.h"
 #include "toolkit/Layout.h"
 
-#include <QElapsedTimer>
 #include <QPaintEvent>
 
 using namespace toolkit;
@@ -58,16 +57,17 @@ protected:
         table = &Forms::show<Table>();
         box = &table->ctl<PictureBox>("Box");
         ball = &table->ctl<Shape>("Ball");
-        waitFrame();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(table, 10000));
+        endFrame();
     }
 
-    // Runs the event loop until every held repaint has been made.
-    static void waitFrame()
+    // Ends the frame by hand, whatever the clock says: what is posted is delivered, then whatever
+    // repaint the box holds for the frame's end is made now, as the pacer would make it when due.
+    void endFrame() const
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 40)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+        box->flushFrame();
+        QCoreApplication::processEvents();
     }
 
     QColor pixel(int x, int y) const { return box->grab().toImage().pixelColor(x, y); }
@@ -94,29 +94,33 @@ TEST_F(GraphicsTest, TheBoxDrawsItsShapesAndLinesInStackingOrderWhereTheyLie)
 TEST_F(GraphicsTest, AShapeMovingOutsideTheBoxRepaintsNothing)
 {
     ball->setTop(-30);
-    waitFrame();
+    endFrame();
     PaintCounter counter(*box);
     for (int left = 0; left < 50; ++left) {
         ball->setLeft(left);
-        waitFrame();
+        endFrame();
     }
     EXPECT_EQ(counter.paints, 0);
     EXPECT_FLOAT_EQ(ball->left(), 49.f) << "its place is kept all the same";
     ball->setTop(-10);
-    waitFrame();
-    EXPECT_EQ(counter.paints, 1) << "partly inside, it is shown";
+    // The pacer makes the repaint held for the frame's end by itself; ending the frame then adds none.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 10000)) << "partly inside, it is shown";
+    endFrame();
+    EXPECT_EQ(counter.paints, 1);
 }
 
 TEST_F(GraphicsTest, ManyMovesInOneFrameMakeOneRepaintOfTheirPlacesOnly)
 {
     PaintCounter counter(*box);
+    // Posted events are delivered after each move, but no timer runs: however slow the machine, the
+    // moves fall within the one frame that endFrame() then ends.
     for (int i = 0; i < 40; ++i) {
         ball->setLeft(10 + i);
-        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
     }
     EXPECT_FLOAT_EQ(ball->left(), 49.f) << "the state is exact at once";
-    waitFrame();
-    EXPECT_LE(counter.paints, 3) << "40 moves within about two frames";
+    endFrame();
+    EXPECT_LE(counter.paints, 2) << "40 moves in one frame, or two when the first ends the frame before";
     EXPECT_GE(counter.paints, 1);
     EXPECT_FALSE(counter.painted.contains(QPoint(90, 90))) << "only where the shape was and is";
 }
