@@ -1,6 +1,7 @@
 // Both programs started where there is no sound server and no sound card: each says so in one line
 // of its own, with no line from the sound libraries underneath, and goes on working silently. The
 // test runs on a private session bus (dbus-run-session), so that the player's media controls are on.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -32,7 +33,8 @@ TEST(NoSoundServer, EachProgramSaysSoInOneLineOfItsOwn)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
-    // Both at once; long enough for the game's cue loader and the player's file to open the device.
+    // Both at once, each until it has said why it is silent (the game once its cue loader has opened the
+    // device, the player once its file has), waiting as long as a busy machine needs.
     std::vector<std::unique_ptr<QProcess>> running;
     for (const auto& program : programs) {
         running.push_back(std::make_unique<QProcess>());
@@ -40,14 +42,27 @@ TEST(NoSoundServer, EachProgramSaysSoInOneLineOfItsOwn)
         running.back()->start(QString::fromLatin1(program.path), program.arguments);
         ASSERT_TRUE(running.back()->waitForStarted(10'000)) << program.name;
     }
-    EXPECT_FALSE(running[0]->waitForFinished(4000)) << "tunebox ended by itself";
-    std::vector<QString> said;
+    std::vector<QString> said(running.size());
+    const auto saysWhy = [](const QString& text) {
+        return text.contains(QLatin1String("audio")) || text.contains(QLatin1String("sound"));
+    };
+    QElapsedTimer clock;
+    clock.start();
     for (std::size_t i = 0; i < running.size(); ++i) {
         QProcess& process = *running[i];
+        while (!saysWhy(said[i]) && process.state() == QProcess::Running && clock.elapsed() < 30'000) {
+            process.waitForReadyRead(100);
+            said[i] += QString::fromLocal8Bit(process.readAllStandardError());
+        }
+    }
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        QProcess& process = *running[i];
+        // What the sound libraries would print comes with the same attempt to open, before the line.
+        process.waitForFinished(500);
         EXPECT_EQ(process.state(), QProcess::Running) << programs[i].name << " ended by itself";
         process.terminate();
-        EXPECT_TRUE(process.waitForFinished(5000)) << programs[i].name << " did not end within 5 s of SIGTERM";
-        said.push_back(QString::fromLocal8Bit(process.readAllStandardError()));
+        EXPECT_TRUE(process.waitForFinished(10'000)) << programs[i].name << " did not end within 10 s of SIGTERM";
+        said[i] += QString::fromLocal8Bit(process.readAllStandardError());
     }
     for (std::size_t i = 0; i < running.size(); ++i) {
         SCOPED_TRACE(programs[i].name);
