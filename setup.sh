@@ -26,7 +26,9 @@ run_packages=(
   libsdl2-dev        # SDL.h: the audio device, cue files and format conversion
   libasound2-dev     # alsa/error.h: the audio device quiets ALSA's own error printing
   libmpg123-dev      # mpg123.h: the player's MP3 decoding
-  libsndfile1-dev    # sndfile.h: the player's WAV decoding
+  libsndfile1-dev    # sndfile.h: the player's WAV and FLAC decoding, the game's cues
+  libvorbis-dev      # vorbisfile.h: the player's Ogg Vorbis, chained streams and their lengths
+  libopusfile-dev    # opusfile.h: the player's Ogg Opus, with its pre-skip and gapless end
   fonts-comic-neue   # the game's forms
   fonts-liberation2  # the player's and the dialogs' text
 )

@@ -168,9 +168,12 @@ std::unique_ptr<SoundFile> SoundFile::open(std::shared_ptr<const OpenFile> file,
         refusal.fault = SoundFault::Rate;
     else if (info.channels < 1 || info.channels > maxFileChannels)
         refusal.fault = SoundFault::Channels;
+    else if (container == SoundContainer::Flac && (info.frames <= 0 || info.frames == SF_COUNT_MAX))
+        // A FLAC written to a pipe could not know its length and says 0: its frames tell.
+        opened->info_.frames = -1;
     else if (info.frames <= 0 || info.frames == SF_COUNT_MAX)
         refusal.fault = SoundFault::NoSound;
-    else
+    if (refusal.fault == SoundFault::Unreadable)
         return opened;
     return nullptr;
 }

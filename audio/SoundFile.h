@@ -52,8 +52,8 @@ class SoundFile {
 public:
     // The file as libsndfile reads it, checked; null, with the reason in `refusal`, for a file that is
     // not of `container`, whose rate or channels no recording has, whose sound data is cut short or that
-    // holds no frames. A WAV whose writer could not know the data size (0, or all ones, as streaming
-    // writers put) plays to the end of the file.
+    // holds no frames (a FLAC that does not say how many it holds is let through). A WAV whose writer could not know
+    // the data size (0, or all ones, as streaming writers put) plays to the end of the file.
     static std::unique_ptr<SoundFile> open(std::shared_ptr<const OpenFile> file, SoundContainer container,
                                            SoundFileRefusal& refusal);
     ~SoundFile();
@@ -63,6 +63,7 @@ public:
     SoundKind kind() const { return kind_; }
     int rateHz() const { return info_.samplerate; }
     int channels() const { return info_.channels; }
+    // As the header says it; -1 for a FLAC whose header does not say (which open() lets through).
     std::int64_t frames() const { return info_.frames; }
 
     // Writes up to `frames` interleaved 16-bit frames; returns how many, 0 at the end, -1 on an error.

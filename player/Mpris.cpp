@@ -60,7 +60,12 @@ QString busText(const QString& text)
 
 qlonglong toMicroseconds(double seconds)
 {
-    return std::llround(seconds * 1e6);
+    // A length from a file may be beyond what 64 bits of microseconds hold, where llround's result is
+    // undefined; it is the largest that is, and what is not a number is none.
+    constexpr double most = 9.2e18;
+    if (!(seconds * 1e6 > -most))
+        return std::isnan(seconds) ? 0 : -qlonglong(most);
+    return seconds * 1e6 < most ? std::llround(seconds * 1e6) : qlonglong(most);
 }
 
 void sayControlsOff(const QString& why)

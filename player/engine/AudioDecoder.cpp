@@ -25,7 +25,7 @@ std::unique_ptr<AudioDecoder> openAudioDecoder(const std::string& path, std::str
     if (std::memcmp(head, "fLaC", 4) == 0)
         return openSoundFileDecoder(std::move(file), audio::SoundContainer::Flac, error);
     if (std::memcmp(head, "OggS", 4) == 0)
-        return openSoundFileDecoder(std::move(file), audio::SoundContainer::Ogg, error);
+        return openOggDecoder(std::move(file), error);
     return openMp3Decoder(std::move(file), error);
 }
 

@@ -87,10 +87,11 @@ private:
 // few near its end).
 std::unique_ptr<AudioDecoder> openAudioDecoder(const std::string& path, std::string& error);
 
-// What libsndfile reads (WAV, FLAC, Ogg Vorbis and Ogg Opus) as `container`, which the file's first
-// bytes name, and MP3 through libmpg123 (see AudioDecoder.cpp).
+// What libsndfile reads (WAV and FLAC) as `container`, which the file's first bytes name; Ogg Vorbis
+// and Ogg Opus through libvorbisfile and libopusfile; and MP3 through libmpg123 (see AudioDecoder.cpp).
 std::unique_ptr<AudioDecoder> openSoundFileDecoder(std::shared_ptr<const OpenFile> file,
                                                    audio::SoundContainer container, std::string& error);
+std::unique_ptr<AudioDecoder> openOggDecoder(std::shared_ptr<const OpenFile> file, std::string& error);
 std::unique_ptr<AudioDecoder> openMp3Decoder(std::shared_ptr<const OpenFile> file, std::string& error);
 
 }  // namespace tunebox

@@ -16,12 +16,9 @@ namespace {
 
 std::int64_t toDeviceFrames(std::int64_t nativeFrames, int rate, int deviceRate)
 {
-    // A file rewritten while it is counted can yield a run without a rate; it plays nothing.
-    if (rate <= 0)
-        return 0;
-    if (rate == deviceRate)
-        return nativeFrames;
-    return (nativeFrames * deviceRate + rate / 2) / rate;
+    // A file rewritten while it is counted can yield a run without a rate; it plays nothing. A length
+    // from a file may be anything: it saturates rather than overflow.
+    return audio::rescaleFrames(nativeFrames, rate, deviceRate);
 }
 
 }  // namespace
@@ -75,7 +72,7 @@ void Track::adopt(std::unique_ptr<AudioDecoder> decoder)
         counter_ = std::thread([this, count = std::move(count)] {
             std::int64_t frames = 0;
             for (const StreamSegment& segment : count(abortCount_))
-                frames += toDevice(segment.frames, segment.rate);
+                frames = audio::addFrames(frames, toDevice(segment.frames, segment.rate));
             if (frames > 0 && !abortCount_) {
                 counted_.store(frames, std::memory_order_release);
                 tell();
@@ -390,8 +387,8 @@ void Track::finishSegment()
         SDL_AudioStreamFlush(converter_.get());
         drainConverter();
     }
-    const std::int64_t end =
-        segment_.base + toDevice(segment_.nativeStart + segment_.nativeFrames, segment_.format.rate);
+    const std::int64_t end = audio::addFrames(
+        segment_.base, toDevice(audio::addFrames(segment_.nativeStart, segment_.nativeFrames), segment_.format.rate));
     const std::int64_t wanted = std::max<std::int64_t>(0, end - segment_.start);
     const std::int64_t extra = segment_.produced - wanted;
     const auto pendingFrames = std::int64_t(pending_.size()) / device_.channels;
@@ -488,7 +485,7 @@ void Track::work()
         if (serialOf(word) != serial) {
             serial = serialOf(word);
             const std::int64_t frame = seekFrame_.load(std::memory_order_relaxed);
-            const auto native = std::int64_t((double(frame) * first_.rate) / device_.rate + 0.5);
+            const std::int64_t native = audio::rescaleFrames(frame, device_.rate, first_.rate);
             pending_.clear();
             pendingStart_ = frame;
             final_ = false;

@@ -1,6 +1,6 @@
-// WAV, FLAC, Ogg Vorbis and Ogg Opus through the one reader of sound files (audio/SoundFile.h): it
-// reads every WAV variant (integer, float, A-law, extensible, RF64) and the Vorbis comments of the
-// others, and seeks to any frame, so the file streams from disk however long it is.
+// WAV and FLAC through the one reader of sound files (audio/SoundFile.h): it reads every WAV variant
+// (integer, float, A-law, extensible, RF64) and a FLAC's Vorbis comments, and seeks to any frame, so
+// the file streams from disk however long it is.
 #include "audio/SoundFile.h"
 #include "player/engine/AudioDecoder.h"
 
@@ -14,64 +14,75 @@ namespace {
 using audio::SoundContainer;
 using audio::SoundFault;
 
+// The most frames a byte of FLAC can hold: a block of 65535 frames of one constant sample takes a
+// dozen bytes. A header that says more for the file's size is not believed.
+constexpr std::int64_t maxFlacFramesPerByte = 8192;
+
 class SoundFileDecoder final : public AudioDecoder {
 public:
-    explicit SoundFileDecoder(std::unique_ptr<audio::SoundFile> sound) : sound_(std::move(sound))
+    SoundFileDecoder(std::unique_ptr<audio::SoundFile> sound, std::shared_ptr<const OpenFile> file,
+                     SoundContainer container)
+        : sound_(std::move(sound)), file_(std::move(file)), container_(container), length_(sound_->frames())
     {
-        // libsndfile 1.2.0 lands an Ogg seek a short way ahead (under two seconds), or into the last
-        // pages, on sound that does not belong there; its search from further away is right. So a seek
-        // a little ahead decodes its way there, and any other searches two seconds short of its target
-        // and decodes the rest.
-        const audio::SoundKind kind = sound_->kind();
-        if (kind == audio::SoundKind::OggVorbis || kind == audio::SoundKind::OggOpus) {
-            seekRunUp_ = 2 * std::int64_t(sound_->rateHz());
-            readAhead_ = 5 * std::int64_t(sound_->rateHz());
-        }
     }
 
     AudioFormat format() const override { return {sound_->rateHz(), sound_->channels()}; }
-    std::int64_t lengthFrames() const override { return sound_->frames(); }
-    bool lengthIsExact() const override { return true; }
-    LengthCount countLength() const override { return nullptr; }
+    std::int64_t lengthFrames() const override { return length_; }
+    bool lengthIsExact() const override { return exact_; }
 
-    bool seek(std::int64_t frame) override
+    LengthCount countLength() const override
     {
-        if (seekRunUp_ == 0)
-            return sound_->seek(frame) == frame;
-        if (!(position_ >= 0 && frame >= position_ && frame - position_ < readAhead_)) {
-            position_ = sound_->seek(std::max<std::int64_t>(0, frame - seekRunUp_));
-            if (position_ < 0 || position_ > frame) {
-                position_ = -1;
-                return false;
-            }
-        }
-        runUp_.resize(std::size_t(maxReadFrames) * std::size_t(sound_->channels()));
-        while (position_ < frame) {
-            const std::int64_t got =
-                sound_->read(runUp_.data(), std::min<std::int64_t>(frame - position_, maxReadFrames));
-            if (got <= 0) {
-                position_ = -1;
-                return false;
-            }
-            position_ += got;
-        }
-        return true;
+        if (exact_)
+            return nullptr;
+        return [file = file_, container = container_](const std::atomic<bool>& abort) -> std::vector<StreamSegment> {
+            audio::SoundFileRefusal refusal;
+            const std::unique_ptr<audio::SoundFile> sound = audio::SoundFile::open(file, container, refusal);
+            if (!sound)
+                return {};
+            std::vector<std::int16_t> block(std::size_t(maxReadFrames) * std::size_t(sound->channels()));
+            std::int64_t frames = 0;
+            for (std::int64_t got;
+                 !abort.load(std::memory_order_relaxed) && (got = sound->read(block.data(), maxReadFrames)) > 0;)
+                frames += got;
+            if (abort.load())
+                return {};
+            return {{sound->rateHz(), frames}};
+        };
     }
+
+    bool seek(std::int64_t frame) override { return sound_->seek(frame) == frame; }
 
     int read(std::int16_t* out, int frames) override
     {
-        const std::int64_t got = sound_->read(out, std::min(frames, maxReadFrames));
-        if (got > 0 && position_ >= 0)
-            position_ += got;
-        return int(got);
+        const auto got = int(sound_->read(out, std::min(frames, maxReadFrames)));
+        // Where a file of a length not known stops decoding, it was cut: what came before is all it holds.
+        return got < 0 && !exact_ ? 0 : got;
+    }
+
+    // Whether the header's length is one the file bears out: no more than its bytes can hold, and its
+    // last frame there to decode. Otherwise the length is estimated until it is counted.
+    void checkLength()
+    {
+        std::int16_t probe[maxFileChannels];
+        const std::int64_t bytes = file_->size();
+        exact_ = length_ > 0 && (container_ != SoundContainer::Flac || length_ / maxFlacFramesPerByte <= bytes)
+            && (container_ != SoundContainer::Flac || (seek(length_ - 1) && sound_->read(probe, 1) == 1));
+        if (exact_)
+            return;
+        // FLAC keeps about half of what 16-bit sound would take.
+        length_ = std::max<std::int64_t>(1, bytes / std::max(1, sound_->channels()));
+        // libFLAC does not come back from a seek past the end of what a cut file holds: it starts anew.
+        audio::SoundFileRefusal refusal;
+        if (std::unique_ptr<audio::SoundFile> again = audio::SoundFile::open(file_, container_, refusal))
+            sound_ = std::move(again);
     }
 
 private:
     std::unique_ptr<audio::SoundFile> sound_;
-    std::int64_t seekRunUp_ = 0;  // frames decoded and dropped before a seek's target
-    std::int64_t readAhead_ = 0;  // a seek ahead by less is decoded through
-    std::int64_t position_ = 0;   // the frame the next read returns; -1 once a seek failed
-    std::vector<std::int16_t> runUp_;
+    std::shared_ptr<const OpenFile> file_;
+    SoundContainer container_;
+    std::int64_t length_;
+    bool exact_ = true;
 };
 
 Tags readTags(const audio::SoundFile& sound)
@@ -115,20 +126,23 @@ std::unique_ptr<AudioDecoder> openSoundFileDecoder(std::shared_ptr<const OpenFil
                                                    std::string& error)
 {
     audio::SoundFileRefusal refusal;
-    std::unique_ptr<audio::SoundFile> sound = audio::SoundFile::open(std::move(file), container, refusal);
+    std::unique_ptr<audio::SoundFile> sound = audio::SoundFile::open(file, container, refusal);
     if (!sound) {
         error = reasonFor(refusal, container);
         return nullptr;
     }
-    const audio::SoundFile& read = *sound;
-    auto decoder = std::make_unique<SoundFileDecoder>(std::move(sound));
+    const Tags tags = readTags(*sound);
+    auto decoder = std::make_unique<SoundFileDecoder>(std::move(sound), file, container);
     // A header alone is not a song: the first frames must decode before the file replaces the loaded one.
     std::int16_t probe[64 * maxFileChannels];
-    if (decoder->read(probe, 64) <= 0 || !decoder->seek(0)) {
+    const bool decodes = decoder->read(probe, 64) > 0;
+    if (decodes)
+        decoder->checkLength();
+    if (!decodes || !decoder->seek(0)) {
         error = "the " + std::string(audio::containerName(container)) + " file holds no decodable sound";
         return nullptr;
     }
-    decoder->setTags(readTags(read));
+    decoder->setTags(tags);
     return decoder;
 }
 

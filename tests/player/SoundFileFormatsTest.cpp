@@ -1,6 +1,6 @@
-// FLAC, Ogg Vorbis and Ogg Opus through libsndfile: each opens by its content with its true length,
-// lands every seek on the frame asked for (near the end too, where libsndfile's own Ogg seek strays),
-// reads its Vorbis comments, and refuses a cut or foreign file with a reason.
+// FLAC through libsndfile, Ogg Vorbis and Ogg Opus through libvorbisfile and libopusfile: each opens by its content
+// with its true length, lands every seek on the frame asked for (near the end too, where libsndfile's own Ogg seek
+// strays), reads its Vorbis comments, and refuses a cut or foreign file with a reason.
 #include "player/MediaPlayer.h"
 #include "player/engine/AudioDecoder.h"
 #include "tests/player/MediaTestFiles.h"
@@ -22,14 +22,15 @@ struct Format {
     int format;
     int rate;
     int channels;
+    int playedRate;  // libopusfile decodes Opus at 48 kHz, whatever rate it was made from
 };
 
 const Format formats[] = {
-    {"stereo.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2},
-    {"stereo.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2},
-    {"mono22k.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 1},
-    {"stereo.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2},
-    {"mono16k.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 16000, 1},
+    {"stereo.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 44100},
+    {"stereo.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2, 44100},
+    {"mono22k.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 1, 22050},
+    {"stereo.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2, 48000},
+    {"mono16k.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 16000, 1, 48000},
 };
 
 class SoundFileFormatTest : public ::testing::TestWithParam<Format> {
@@ -70,10 +71,11 @@ TEST_P(SoundFileFormatTest, OpensWithItsTrueLengthFormatAndTags)
 {
     const std::unique_ptr<AudioDecoder> decoder = open();
     ASSERT_TRUE(decoder);
-    EXPECT_EQ(decoder->format(), (tunebox::AudioFormat{GetParam().rate, GetParam().channels}));
-    EXPECT_EQ(decoder->lengthFrames(), frames);
+    EXPECT_EQ(decoder->format(), (tunebox::AudioFormat{GetParam().playedRate, GetParam().channels}));
+    const std::int64_t played = frames * GetParam().playedRate / GetParam().rate;
+    EXPECT_EQ(decoder->lengthFrames(), played);
     EXPECT_TRUE(decoder->lengthIsExact());
-    EXPECT_EQ(std::int64_t(readAll(*decoder).size()), frames * GetParam().channels);
+    EXPECT_EQ(std::int64_t(readAll(*decoder).size()), played * GetParam().channels);
     EXPECT_EQ(decoder->tags().title, "Tïtle");
     EXPECT_EQ(decoder->tags().artist, "Ärtist");
     EXPECT_EQ(decoder->tags().album, "Album");

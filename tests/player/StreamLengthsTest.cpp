@@ -1,0 +1,172 @@
+// Lengths that a file's header or granules give, believed only as far as the file bears them out: a
+// chained Ogg plays every link and says their whole length, a cut one plays what it holds, and one
+// whose last granule lies, or a FLAC that does not say its length, plays with the length counted.
+#include "player/MediaPlayer.h"
+#include "player/engine/AudioDecoder.h"
+#include "tests/player/MediaTestFiles.h"
+#include "tests/player/SoundFiles.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+namespace {
+
+using tunebox::AudioDecoder;
+
+QByteArray soundBytes(const QString& path, int format, int rate, int channels, std::int64_t frames)
+{
+    if (!writeSoundFile(path, format, rate, channels, frames))
+        return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An Ogg page's checksum: CRC-32 with the polynomial 0x04C11DB7, unreflected, over the page with its
+// checksum field zero.
+void resealPage(QByteArray& bytes, qsizetype page)
+{
+    const int segments = static_cast<unsigned char>(bytes[page + 26]);
+    qsizetype size = 27 + segments;
+    for (int i = 0; i < segments; ++i)
+        size += static_cast<unsigned char>(bytes[page + 27 + i]);
+    for (int i = 22; i < 26; ++i)
+        bytes[page + i] = 0;
+    std::uint32_t crc = 0;
+    for (qsizetype i = page; i < page + size && i < bytes.size(); ++i) {
+        crc ^= std::uint32_t(static_cast<unsigned char>(bytes[i])) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        bytes[page + 22 + i] = char(crc >> (8 * i));
+}
+
+// The file with its last page's granule position set to `granule`.
+QByteArray withLastGranule(QByteArray bytes, std::uint64_t granule)
+{
+    const qsizetype last = bytes.lastIndexOf("OggS");
+    for (int i = 0; i < 8; ++i)
+        bytes[last + 6 + i] = char(granule >> (8 * i));
+    resealPage(bytes, last);
+    return bytes;
+}
+
+struct Decoded {
+    std::map<int, std::int64_t> framesByRate;
+    std::map<int, std::int64_t> framesByChannels;
+    std::int64_t total = 0;
+};
+
+Decoded readAll(AudioDecoder& decoder)
+{
+    Decoded decoded;
+    std::vector<std::int16_t> block(std::size_t(AudioDecoder::maxReadFrames) * tunebox::maxFileChannels);
+    for (int got; (got = decoder.read(block.data(), AudioDecoder::maxReadFrames)) > 0;) {
+        decoded.framesByRate[decoder.format().rate] += got;
+        decoded.framesByChannels[decoder.format().channels] += got;
+        decoded.total += got;
+    }
+    return decoded;
+}
+
+// What the count off the window thread finds, converted to `rate` as the track converts each run.
+std::int64_t countedAt(const AudioDecoder& decoder, int rate)
+{
+    const tunebox::LengthCount count = decoder.countLength();
+    if (!count)
+        return -1;
+    const std::atomic<bool> abort{false};
+    std::int64_t frames = 0;
+    for (const tunebox::StreamSegment& segment : count(abort))
+        frames += std::int64_t(std::llround(double(segment.frames) * rate / segment.rate));
+    return frames;
+}
+
+constexpr int vorbis = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+constexpr int opus = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+constexpr int flac = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+
+TEST(StreamLengthsTest, EachFilePlaysWhatItHoldsAndSaysThatLength)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto make = [&](const char* name, int format, int rate, int channels, std::int64_t frames) {
+        return soundBytes(dir.filePath(QString::fromLatin1(name)), format, rate, channels, frames);
+    };
+    const QByteArray vorbisA = make("a.ogg", vorbis, 44100, 2, 44100);
+    const QByteArray vorbisB = make("b.ogg", vorbis, 22050, 1, 11025);
+    const QByteArray vorbisC = make("c.ogg", vorbis, 32000, 2, 22400);
+    const QByteArray opusA = make("a.opus", opus, 48000, 2, 48000);
+    const QByteArray opusB = make("b.opus", opus, 48000, 1, 24000);
+    const QByteArray flacWhole = make("whole.flac", flac, 44100, 2, 88200);
+    ASSERT_FALSE(vorbisA.isEmpty() || vorbisB.isEmpty() || vorbisC.isEmpty() || opusA.isEmpty() || opusB.isEmpty()
+                 || flacWhole.isEmpty());
+    // A FLAC written to a pipe leaves its total of samples 0 (bytes 18 to 21 of the stream info hold
+    // its low 36 bits, with the sample size's last bit before them).
+    QByteArray flacNoTotal = flacWhole;
+    flacNoTotal[21] = char(flacNoTotal[21] & 0xF0);
+    for (int i = 22; i < 26; ++i)
+        flacNoTotal[i] = 0;
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::map<int, std::int64_t> framesByRate;  // what plays, exactly; empty: some, fewer than `most`
+        std::int64_t most;                         // frames at the first rate
+        bool exactAtOnce;                          // the length is known as it opens
+        std::map<int, std::int64_t> framesByChannels;
+    } cases[] = {
+        {"chained.ogg", vorbisA + vorbisB + vorbisC, {{44100, 44100}, {22050, 11025}, {32000, 22400}}, 0, false,
+         {{2, 44100 + 22400}, {1, 11025}}},
+        {"chained.opus", opusA + opusB, {{48000, 72000}}, 0, true, {{2, 48000}, {1, 24000}}},
+        {"cut.ogg", vorbisA.left(vorbisA.size() / 2), {}, 44100, true, {}},
+        {"cut.opus", opusA.left(opusA.size() / 2), {}, 48000, true, {}},
+        // The padding the last granule would cut plays: the length counted is what plays.
+        {"lying-granule.ogg", withLastGranule(vorbisA, std::uint64_t(1) << 62), {}, 44100 + 4096, false, {}},
+        {"lying-granule.opus", withLastGranule(opusA, std::uint64_t(1) << 62), {}, 48000 + 5760, false, {}},
+        {"no-total.flac", flacNoTotal, {{44100, 88200}}, 0, false, {}},
+        {"cut.flac", flacWhole.left(flacWhole.size() / 2), {}, 88200, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        writeFile(path, c.bytes);
+        std::string error;
+        const std::unique_ptr<AudioDecoder> decoder =
+            tunebox::openAudioDecoder(QFile::encodeName(path).toStdString(), error);
+        ASSERT_TRUE(decoder) << error;
+        const int rate = decoder->format().rate;
+        EXPECT_EQ(decoder->lengthIsExact(), c.exactAtOnce);
+        const std::int64_t counted = countedAt(*decoder, rate);
+        const std::int64_t length = c.exactAtOnce ? decoder->lengthFrames() : counted;
+        const Decoded decoded = readAll(*decoder);
+        if (c.framesByRate.empty()) {
+            EXPECT_GT(decoded.total, 0);
+            EXPECT_LT(decoded.total, c.most);
+            EXPECT_EQ(length, decoded.total);
+        } else {
+            EXPECT_EQ(decoded.framesByRate, c.framesByRate);
+            std::int64_t whole = 0;
+            for (const auto& [runRate, frames] : c.framesByRate)
+                whole += std::int64_t(std::llround(double(frames) * rate / runRate));
+            EXPECT_EQ(length, whole);
+        }
+        if (!c.framesByChannels.empty()) {
+            EXPECT_EQ(decoded.framesByChannels, c.framesByChannels);
+        }
+
+        // The component plays it, and its duration is never more than a file this size can hold.
+        tunebox::MediaPlayer player;
+        ASSERT_TRUE(player.setFileName(path)) << player.lastError().toStdString();
+        ASSERT_TRUE(player.duration());
+        EXPECT_GT(*player.duration(), 0.0);
+        EXPECT_LT(*player.duration(), 60.0);
+    }
+}
+
+}  // namespace
