@@ -22,18 +22,6 @@ namespace {
 // The lowest bit rate MPEG audio has: a stream cannot play for longer than its bytes allow at it.
 constexpr double minBitsPerSecond = 8000.0;
 
-// The size of a leading ID3v2 tag, header and footer included; 0 when there is none.
-std::int64_t leadingTagBytes(const OpenFile& file)
-{
-    unsigned char header[10];
-    if (file.readAt(header, sizeof header, 0) != sizeof header || std::memcmp(header, "ID3", 3) != 0)
-        return 0;
-    std::int64_t size = 0;
-    for (int i = 6; i < 10; ++i)
-        size = size << 7 | (header[i] & 0x7F);
-    return 10 + size + ((header[5] & 0x10) ? 10 : 0);
-}
-
 // ID3v1 texts are Latin-1 in fixed fields padded with NULs or spaces.
 std::string latin1Field(const char* field, std::size_t size)
 {
@@ -111,9 +99,9 @@ constexpr int maxErrorsInARow = 64;
 
 class Mp3Decoder final : public AudioDecoder {
 public:
-    Mp3Decoder(HandlePtr handle, std::shared_ptr<const OpenFile> file, long flags, AudioFormat format,
+    Mp3Decoder(HandlePtr handle, std::unique_ptr<SharedReader> reader, long flags, AudioFormat format,
                std::int64_t length)
-        : handle_(std::move(handle)), file_(std::move(file)), flags_(flags), first_(format), format_(format),
+        : reader_(std::move(reader)), handle_(std::move(handle)), flags_(flags), first_(format), format_(format),
           length_(length)
     {
     }
@@ -124,8 +112,8 @@ public:
 
     LengthCount countLength() const override
     {
-        return [file = file_, flags = flags_](const std::atomic<bool>& abort) {
-            return countMp3Length(file, flags, maxErrorsInARow, abort);
+        return [file = reader_->file, span = reader_->span, flags = flags_](const std::atomic<bool>& abort) {
+            return countMp3Length(file, span, flags, maxErrorsInARow, abort);
         };
     }
 
@@ -172,8 +160,8 @@ public:
     }
 
 private:
+    std::unique_ptr<SharedReader> reader_;  // what the handle reads through, so it outlives the handle
     HandlePtr handle_;
-    std::shared_ptr<const OpenFile> file_;
     long flags_;
     AudioFormat first_;
     AudioFormat format_;
@@ -184,9 +172,9 @@ private:
 // The stream's size in bytes as its encoder's Info/Xing header gives it, or -1. libmpg123 reads the
 // header but keeps the size to itself; told to take the header for a frame like any other, it hands
 // over the frame's bytes.
-std::int64_t headerStreamBytes(const std::shared_ptr<const OpenFile>& file)
+std::int64_t headerStreamBytes(const std::shared_ptr<const OpenFile>& file, const StreamSpan& span)
 {
-    SharedReader reader{file};
+    SharedReader reader{file, span};
     HandlePtr handle = openShared(reader, MPG123_SKIP_ID3V2 | MPG123_IGNORE_INFOFRAME);
     if (!handle)
         return -1;
@@ -217,14 +205,16 @@ std::int64_t headerStreamBytes(const std::shared_ptr<const OpenFile>& file)
 
 std::unique_ptr<AudioDecoder> openMp3Decoder(std::shared_ptr<const OpenFile> file, std::string& error)
 {
-    const std::int64_t fileBytes = file->size();
-    const long flags = leadingTagBytes(*file) > audio::maxTagBytes ? MPG123_SKIP_ID3V2 : 0;
-    // Only this handle reads an embedded picture, for the desktop's media controls.
-    HandlePtr handle = newHandle(flags | ((flags & MPG123_SKIP_ID3V2) ? 0 : MPG123_PICTURE), error);
-    if (!handle)
-        return nullptr;
-    if (mpg123_open_fd(handle.get(), file->descriptor()) != MPG123_OK) {
-        error = mpg123_strerror(handle.get());
+    // The stream as every handle reads it: tags beyond what is kept of them, and zeros after the last
+    // frame, are not there. Later tags in the stream are skipped by every handle.
+    auto reader = std::make_unique<SharedReader>(SharedReader{file, findStreamSpan(*file)});
+    const std::int64_t fileBytes = reader->span.size();
+    const long flags = MPG123_SKIP_ID3V2;
+    // Only this handle reads the leading tags, with an embedded picture, for the desktop's media
+    // controls; it skips any later ones once they are read.
+    HandlePtr handle = openShared(*reader, MPG123_PICTURE);
+    if (!handle) {
+        error = "the MP3 decoder could not start";
         return nullptr;
     }
     long rate = 0;
@@ -250,6 +240,7 @@ std::unique_ptr<AudioDecoder> openMp3Decoder(std::shared_ptr<const OpenFile> fil
         return nullptr;
     }
     Tags tags = readTags(handle.get());
+    mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_SKIP_ID3V2, 0.0);
 
     // The length until the count has read the whole stream: the encoder's Info/Xing header's, or
     // libmpg123's guess from the file's size. A header that promises more than a stream of this many
@@ -276,8 +267,8 @@ std::unique_ptr<AudioDecoder> openMp3Decoder(std::shared_ptr<const OpenFile> fil
         mpg123_getstate(handle.get(), MPG123_ENC_DELAY, &encoderDelay, &unused) == MPG123_OK && encoderDelay >= 0;
     if (headerAccurate && headerLength <= plausible) {
         // Compared with the whole file: an encoder that counted the tags in is not taken for a cut.
-        const std::int64_t streamBytes = headerStreamBytes(file);
-        if (streamBytes > 0 && fileBytes < streamBytes) {
+        const std::int64_t streamBytes = headerStreamBytes(file, reader->span);
+        if (streamBytes > 0 && file->size() < streamBytes) {
             error = "the MP3 stream is shorter than its header says (truncated)";
             return nullptr;
         }
@@ -286,7 +277,7 @@ std::unique_ptr<AudioDecoder> openMp3Decoder(std::shared_ptr<const OpenFile> fil
         error = mpg123_strerror(handle.get());
         return nullptr;
     }
-    auto decoder = std::make_unique<Mp3Decoder>(std::move(handle), std::move(file), flags, format, length);
+    auto decoder = std::make_unique<Mp3Decoder>(std::move(handle), std::move(reader), flags, format, length);
     decoder->setTags(std::move(tags));
     return decoder;
 }

@@ -29,12 +29,28 @@ using HandlePtr = std::unique_ptr<mpg123_handle, HandleDeleter>;
 // the reason in `error`, when libmpg123 cannot make one.
 HandlePtr newHandle(long flags, std::string& error);
 
-// A reader for the handles that are not the player's own: each reads the shared descriptor at its own
-// offset, and gives up as soon as it is told to, so that loading another file never waits for a count.
+// The part of a file that is the stream, as every handle reads it: the bytes from `cutFrom` to `cutTo`
+// (leading ID3v2 tags beyond what the player keeps of tags) are left out, and it ends at `end`, before
+// any run of zeros that a download given its size in advance leaves after the last frame.
+struct StreamSpan {
+    std::int64_t cutFrom = 0;
+    std::int64_t cutTo = 0;
+    std::int64_t end = 0;
+    std::int64_t size() const { return end - (cutTo - cutFrom); }
+};
+
+// Where the stream of `file` lies in it: its leading ID3v2 tags are walked (however many follow each
+// other) and kept up to audio::maxTagBytes in all, and trailing zeros beyond a frame's worth dropped.
+StreamSpan findStreamSpan(const OpenFile& file);
+
+// A reader through which handles share the file: each reads the shared descriptor at its own offset
+// within `span`, and gives up as soon as it is told to, so that loading another file never waits for a
+// count.
 struct SharedReader {
     std::shared_ptr<const OpenFile> file;
+    StreamSpan span;
     const std::atomic<bool>* abort = nullptr;
-    std::int64_t position = 0;
+    std::int64_t position = 0;  // in the stream, not the file
 };
 
 // A handle that reads its stream through `reader`, which must outlive it; null when it cannot open.

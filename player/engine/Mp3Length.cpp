@@ -45,15 +45,15 @@ bool walkFrames(mpg123_handle* handle, int maxErrorsInARow, const std::atomic<bo
 // short of that reckoning by the cut. Where the rate changes, that reckoning holds only within the
 // first run of one rate; a second pass takes the position at that run's last frame and decodes it,
 // and decodes the frames at either end of every later run, where a cut can be, to see it.
-std::vector<StreamSegment> countMp3Length(const std::shared_ptr<const OpenFile>& file, long flags, int maxErrorsInARow,
-                                          const std::atomic<bool>& abort)
+std::vector<StreamSegment> countMp3Length(const std::shared_ptr<const OpenFile>& file, const StreamSpan& span,
+                                          long flags, int maxErrorsInARow, const std::atomic<bool>& abort)
 {
     struct Run {
         StreamSegment segment;
         std::int64_t first = 0;  // frame numbers
         std::int64_t last = 0;
     };
-    SharedReader reader{file, &abort};
+    SharedReader reader{file, span, &abort};
     HandlePtr handle = openShared(reader, flags);
     if (!handle)
         return {};
@@ -82,7 +82,7 @@ std::vector<StreamSegment> countMp3Length(const std::shared_ptr<const OpenFile>&
     // In the runs after the first, a cut (of padding, where junk made a frame of another rate) is at
     // most a few frames from either end.
     constexpr std::int64_t edgeFrames = 12;
-    SharedReader again{file, &abort};
+    SharedReader again{file, span, &abort};
     handle = openShared(again, flags);
     if (!handle)
         return {};

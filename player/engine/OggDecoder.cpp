@@ -262,8 +262,8 @@ private:
 
 enum class Codec { Vorbis, Opus };
 
-std::unique_ptr<OggStream> openStream(Codec codec, std::shared_ptr<const OpenFile> file,
-                                      const std::atomic<bool>* abort, std::string& error)
+std::unique_ptr<OggStream> openStream(Codec codec, std::shared_ptr<const OpenFile> file, const std::atomic<bool>* abort,
+                                      std::string& error)
 {
     auto reader = std::make_unique<OggReader>(OggReader{std::move(file), abort});
     if (codec == Codec::Vorbis)
@@ -322,7 +322,8 @@ private:
     }
 
     OggStream& stream_;
-    std::vector<std::int16_t> buffer_ = std::vector<std::int16_t>(std::size_t(AudioDecoder::maxReadFrames) * maxFileChannels);
+    std::vector<std::int16_t> buffer_ =
+        std::vector<std::int16_t>(std::size_t(AudioDecoder::maxReadFrames) * maxFileChannels);
     std::vector<Link> links_;
     AudioFormat format_;
     int left_ = 0;
@@ -333,8 +334,8 @@ class OggDecoder final : public AudioDecoder {
 public:
     OggDecoder(std::unique_ptr<OggStream> stream, Codec codec, std::shared_ptr<const OpenFile> file,
                std::vector<Link> links, bool known)
-        : stream_(std::move(stream)), reader_(*stream_), codec_(codec), file_(std::move(file)), links_(std::move(links)),
-          known_(known), first_(links_.front().format), format_(first_)
+        : stream_(std::move(stream)), reader_(*stream_), codec_(codec), file_(std::move(file)),
+          links_(std::move(links)), known_(known), first_(links_.front().format), format_(first_)
     {
         bool oneRate = true;
         length_ = 0;
@@ -416,7 +417,8 @@ public:
         while (at < target) {
             dropped.resize(std::size_t(maxReadFrames) * maxFileChannels);
             AudioFormat format;
-            const int got = reader_.read(dropped.data(), int(std::min<std::int64_t>(target - at, maxReadFrames)), format);
+            const int got =
+                reader_.read(dropped.data(), int(std::min<std::int64_t>(target - at, maxReadFrames)), format);
             if (got <= 0)
                 return false;
             at += got;
@@ -472,7 +474,8 @@ std::unique_ptr<AudioDecoder> openOggDecoder(std::shared_ptr<const OpenFile> fil
     bool isOgg = false;
     const std::optional<Codec> codec = codecOf(*file, isOgg);
     if (!codec) {
-        error = isOgg ? "an Ogg file that is neither Vorbis nor Opus" : "not a playable Ogg file: no Ogg page at its start";
+        error =
+            isOgg ? "an Ogg file that is neither Vorbis nor Opus" : "not a playable Ogg file: no Ogg page at its start";
         return nullptr;
     }
     std::string why;
@@ -499,8 +502,8 @@ std::unique_ptr<AudioDecoder> openOggDecoder(std::shared_ptr<const OpenFile> fil
         }
     }
     // The granules' lengths, if every link has one and all of them together fit in the file's bytes.
-    const std::int64_t believable = file->size() > INT64_MAX / maxFramesPerByte ? INT64_MAX
-                                                                                  : file->size() * maxFramesPerByte;
+    const std::int64_t believable =
+        file->size() > INT64_MAX / maxFramesPerByte ? INT64_MAX : file->size() * maxFramesPerByte;
     std::int64_t total = 0;
     bool known = true;
     for (const Link& link : links) {

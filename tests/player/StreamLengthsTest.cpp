@@ -113,6 +113,19 @@ TEST(StreamLengthsTest, EachFilePlaysWhatItHoldsAndSaysThatLength)
     for (int i = 22; i < 26; ++i)
         flacNoTotal[i] = 0;
 
+    // A download that was given its whole size before it came: zeros after the last frame.
+    QFile cbrFile(fixture("cbr-noinfo.mp3"));
+    ASSERT_TRUE(cbrFile.open(QIODevice::ReadOnly));
+    const QByteArray cbr = cbrFile.readAll();
+    std::int64_t cbrFrames = 0;
+    {
+        std::string error;
+        const std::unique_ptr<AudioDecoder> decoder =
+            tunebox::openAudioDecoder(QFile::encodeName(fixture("cbr-noinfo.mp3")).toStdString(), error);
+        ASSERT_TRUE(decoder) << error;
+        cbrFrames = readAll(*decoder).total;
+    }
+
     const struct {
         const char* name;
         QByteArray bytes;
@@ -121,7 +134,11 @@ TEST(StreamLengthsTest, EachFilePlaysWhatItHoldsAndSaysThatLength)
         bool exactAtOnce;                          // the length is known as it opens
         std::map<int, std::int64_t> framesByChannels;
     } cases[] = {
-        {"chained.ogg", vorbisA + vorbisB + vorbisC, {{44100, 44100}, {22050, 11025}, {32000, 22400}}, 0, false,
+        {"chained.ogg",
+         vorbisA + vorbisB + vorbisC,
+         {{44100, 44100}, {22050, 11025}, {32000, 22400}},
+         0,
+         false,
          {{2, 44100 + 22400}, {1, 11025}}},
         {"chained.opus", opusA + opusB, {{48000, 72000}}, 0, true, {{2, 48000}, {1, 24000}}},
         {"cut.ogg", vorbisA.left(vorbisA.size() / 2), {}, 44100, true, {}},
@@ -131,6 +148,8 @@ TEST(StreamLengthsTest, EachFilePlaysWhatItHoldsAndSaysThatLength)
         {"lying-granule.opus", withLastGranule(opusA, std::uint64_t(1) << 62), {}, 48000 + 5760, false, {}},
         {"no-total.flac", flacNoTotal, {{44100, 88200}}, 0, false, {}},
         {"cut.flac", flacWhole.left(flacWhole.size() / 2), {}, 88200, false, {}},
+        {"zero-padded.mp3", cbr + QByteArray(100'000, '\0'), {{44100, cbrFrames}}, 0, false, {}},
+        {"much-zero-padded.mp3", cbr + QByteArray(10'000'000, '\0'), {{44100, cbrFrames}}, 0, false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,6 +163,8 @@ TEST(StreamLengthsTest, EachFilePlaysWhatItHoldsAndSaysThatLength)
         EXPECT_EQ(decoder->lengthIsExact(), c.exactAtOnce);
         const std::int64_t counted = countedAt(*decoder, rate);
         const std::int64_t length = c.exactAtOnce ? decoder->lengthFrames() : counted;
+        // What the window shows before the count ends is no more than twice what plays.
+        const std::int64_t estimate = decoder->lengthFrames();
         const Decoded decoded = readAll(*decoder);
         if (c.framesByRate.empty()) {
             EXPECT_GT(decoded.total, 0);
@@ -156,6 +177,7 @@ TEST(StreamLengthsTest, EachFilePlaysWhatItHoldsAndSaysThatLength)
                 whole += std::int64_t(std::llround(double(frames) * rate / runRate));
             EXPECT_EQ(length, whole);
         }
+        EXPECT_LE(estimate, 2 * std::max(decoded.total, c.most)) << "estimate";
         if (!c.framesByChannels.empty()) {
             EXPECT_EQ(decoded.framesByChannels, c.framesByChannels);
         }
