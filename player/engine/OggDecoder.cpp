@@ -5,6 +5,7 @@
 // stream whose end has no granule, is counted by decoding, off the window thread.
 #include "player/engine/AudioDecoder.h"
 
+#include <ogg/ogg.h>
 #include <opus/opusfile.h>
 #include <vorbis/vorbisfile.h>
 
@@ -30,16 +31,37 @@ using audio::rescaleFrames;
 
 // The callbacks' view of the shared descriptor, at an offset of its own; reads nothing once `abort` is
 // raised, so that a count stops at once.
+// The first link's header pages as every handle reads them: when its comments are more than the player
+// keeps of tags, the pages up to `resume` are read as `pages` instead, the same headers with the
+// comments left empty, so that no handle reads them.
+struct HeaderSplice {
+    std::shared_ptr<const std::string> pages;
+    std::int64_t resume = 0;
+};
+
 struct OggReader {
     std::shared_ptr<const OpenFile> file;
     const std::atomic<bool>* abort = nullptr;
-    std::int64_t position = 0;
+    HeaderSplice splice;
+    std::int64_t position = 0;  // in the stream as read, pages spliced in
+
+    std::int64_t size() const
+    {
+        return splice.pages ? std::int64_t(splice.pages->size()) + file->size() - splice.resume : file->size();
+    }
 
     std::int64_t read(void* buffer, std::int64_t bytes)
     {
         if (abort && abort->load(std::memory_order_relaxed))
             return -1;
-        const std::int64_t got = file->readAt(buffer, bytes, position);
+        if (splice.pages && position < std::int64_t(splice.pages->size())) {
+            const std::int64_t count = std::min(bytes, std::int64_t(splice.pages->size()) - position);
+            std::memcpy(buffer, splice.pages->data() + position, std::size_t(count));
+            position += count;
+            return count;
+        }
+        const std::int64_t shift = splice.pages ? splice.resume - std::int64_t(splice.pages->size()) : 0;
+        const std::int64_t got = file->readAt(buffer, bytes, position + shift);
         if (got > 0)
             position += got;
         return got;
@@ -47,7 +69,7 @@ struct OggReader {
 
     int seek(std::int64_t offset, int whence)
     {
-        const std::int64_t base = whence == SEEK_CUR ? position : whence == SEEK_END ? file->size() : 0;
+        const std::int64_t base = whence == SEEK_CUR ? position : whence == SEEK_END ? size() : 0;
         if (offset < -base || offset > INT64_MAX - base)
             return -1;
         position = base + offset;
@@ -262,10 +284,10 @@ private:
 
 enum class Codec { Vorbis, Opus };
 
-std::unique_ptr<OggStream> openStream(Codec codec, std::shared_ptr<const OpenFile> file, const std::atomic<bool>* abort,
-                                      std::string& error)
+std::unique_ptr<OggStream> openStream(Codec codec, std::shared_ptr<const OpenFile> file, const HeaderSplice& splice,
+                                      const std::atomic<bool>* abort, std::string& error)
 {
-    auto reader = std::make_unique<OggReader>(OggReader{std::move(file), abort});
+    auto reader = std::make_unique<OggReader>(OggReader{std::move(file), abort, splice});
     if (codec == Codec::Vorbis)
         return VorbisStream::open(std::move(reader), error);
     return OpusStream::open(std::move(reader), error);
@@ -333,9 +355,10 @@ private:
 class OggDecoder final : public AudioDecoder {
 public:
     OggDecoder(std::unique_ptr<OggStream> stream, Codec codec, std::shared_ptr<const OpenFile> file,
-               std::vector<Link> links, bool known)
+               HeaderSplice splice, std::vector<Link> links, bool known)
         : stream_(std::move(stream)), reader_(*stream_), codec_(codec), file_(std::move(file)),
-          links_(std::move(links)), known_(known), first_(links_.front().format), format_(first_)
+          splice_(std::move(splice)), links_(std::move(links)), known_(known), first_(links_.front().format),
+          format_(first_)
     {
         bool oneRate = true;
         length_ = 0;
@@ -366,9 +389,10 @@ public:
                 segments.push_back({link.format.rate, link.frames});
             return [segments](const std::atomic<bool>&) { return segments; };
         }
-        return [codec = codec_, file = file_](const std::atomic<bool>& abort) -> std::vector<StreamSegment> {
+        return [codec = codec_, file = file_,
+                splice = splice_](const std::atomic<bool>& abort) -> std::vector<StreamSegment> {
             std::string unused;
-            std::unique_ptr<OggStream> stream = openStream(codec, file, &abort, unused);
+            std::unique_ptr<OggStream> stream = openStream(codec, file, splice, &abort, unused);
             if (!stream)
                 return {};
             LinkReader reader(*stream);
@@ -441,6 +465,7 @@ private:
     LinkReader reader_;
     Codec codec_;
     std::shared_ptr<const OpenFile> file_;
+    HeaderSplice splice_;
     std::vector<Link> links_;
     bool known_;  // every link's length is there and believable
     AudioFormat first_;
@@ -467,6 +492,121 @@ std::optional<Codec> codecOf(const OpenFile& file, bool& isOgg)
     return std::nullopt;
 }
 
+// The first link's header pages with its comments left empty, when they are more than the player keeps
+// of tags; nothing otherwise. Only the pages' headers are read to find the comments' size, and only
+// the other headers' bytes to copy them.
+HeaderSplice spliceHeaders(const OpenFile& file, Codec codec)
+{
+    const int headers = codec == Codec::Vorbis ? 3 : 2;
+    struct Piece {
+        std::int64_t offset, bytes;
+    };
+    std::vector<std::vector<Piece>> packets(static_cast<std::size_t>(headers));
+    std::int64_t commentBytes = 0;
+    std::int64_t offset = 0;
+    std::int64_t nextPage = 0;  // the sequence number of the page after the headers
+    std::uint32_t serial = 0;
+    int packet = 0;
+    while (packet < headers) {
+        unsigned char page[27 + 255];
+        if (file.readAt(page, 27, offset) != 27 || std::memcmp(page, "OggS", 4) != 0)
+            return {};
+        const int segments = page[26];
+        if (file.readAt(page + 27, segments, offset + 27) != segments)
+            return {};
+        std::uint32_t pageSerial = 0;
+        std::memcpy(&pageSerial, page + 14, 4);
+        if (offset == 0)
+            serial = pageSerial;
+        else if (pageSerial != serial)
+            return {};  // another stream beside it: left as it is
+        std::uint32_t sequence = 0;
+        std::memcpy(&sequence, page + 18, 4);
+        nextPage = std::int64_t(sequence) + 1;
+        std::int64_t at = offset + 27 + segments;
+        for (int i = 0; i < segments && packet < headers; ++i) {
+            const int lacing = page[27 + i];
+            if (packet == 1)
+                commentBytes += lacing;
+            else if (lacing > 0)
+                packets[std::size_t(packet)].push_back({at, lacing});
+            at += lacing;
+            if (lacing < 255)
+                ++packet;
+        }
+        offset = at;
+        // The comments are known to be too many before they have all been walked past: the rest of
+        // the walk only finds where the headers end.
+        if (packet < headers && offset > file.size())
+            return {};
+    }
+    // The audio starts on a page of its own; the headers must not share theirs with it.
+    if (commentBytes <= audio::maxTagBytes)
+        return {};
+    std::int64_t otherBytes = 0;
+    for (const auto& pieces : packets)
+        for (const Piece& piece : pieces)
+            otherBytes += piece.bytes;
+    if (otherBytes > audio::maxTagBytes)
+        return {};
+    std::vector<std::vector<unsigned char>> bodies(packets.size());
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        for (const Piece& piece : packets[i]) {
+            const std::size_t start = bodies[i].size();
+            bodies[i].resize(start + std::size_t(piece.bytes));
+            if (file.readAt(bodies[i].data() + start, piece.bytes, piece.offset) != piece.bytes)
+                return {};
+        }
+    }
+    static const unsigned char vorbisComments[] = {3, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    static const unsigned char opusComments[] = {'O', 'p', 'u', 's', 'T', 'a', 'g', 's', 0, 0, 0, 0, 0, 0, 0, 0};
+    if (codec == Codec::Vorbis)
+        bodies[1].assign(std::begin(vorbisComments), std::end(vorbisComments));
+    else
+        bodies[1].assign(std::begin(opusComments), std::end(opusComments));
+
+    ogg_stream_state stream;
+    if (ogg_stream_init(&stream, int(serial)) != 0)
+        return {};
+    std::vector<std::string> pages;
+    auto flush = [&] {
+        ogg_page page;
+        while (ogg_stream_flush(&stream, &page) != 0)
+            pages.push_back(std::string(reinterpret_cast<const char*>(page.header), std::size_t(page.header_len))
+                            + std::string(reinterpret_cast<const char*>(page.body), std::size_t(page.body_len)));
+    };
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        ogg_packet out{};
+        out.packet = bodies[i].data();
+        out.bytes = long(bodies[i].size());
+        out.b_o_s = i == 0 ? 1 : 0;
+        out.packetno = ogg_int64_t(i);
+        ogg_stream_packetin(&stream, &out);
+        // The first header has a page of its own, and the others end theirs.
+        if (i == 0 || i + 1 == bodies.size())
+            flush();
+    }
+    ogg_stream_clear(&stream);
+    // Numbered so that the page after them follows on, as the pages it replaces did.
+    auto joined = std::make_shared<std::string>();
+    const std::int64_t firstPage = nextPage - std::int64_t(pages.size());
+    if (firstPage < 0)
+        return {};
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        std::string& bytes = pages[i];
+        const auto sequence = std::uint32_t(firstPage + std::int64_t(i));
+        std::memcpy(bytes.data() + 18, &sequence, 4);
+        ogg_page page{};
+        page.header = reinterpret_cast<unsigned char*>(bytes.data());
+        page.header_len = 27 + static_cast<unsigned char>(bytes[26]);
+        page.body = page.header + page.header_len;
+        page.body_len = long(bytes.size()) - page.header_len;
+        ogg_page_checksum_set(&page);
+        *joined += bytes;
+    }
+    return {std::move(joined), offset};
+}
+
 }  // namespace
 
 std::unique_ptr<AudioDecoder> openOggDecoder(std::shared_ptr<const OpenFile> file, std::string& error)
@@ -479,7 +619,8 @@ std::unique_ptr<AudioDecoder> openOggDecoder(std::shared_ptr<const OpenFile> fil
         return nullptr;
     }
     std::string why;
-    std::unique_ptr<OggStream> stream = openStream(*codec, file, nullptr, why);
+    const HeaderSplice splice = spliceHeaders(*file, *codec);
+    std::unique_ptr<OggStream> stream = openStream(*codec, file, splice, nullptr, why);
     if (!stream) {
         error = "not a playable Ogg file: " + why;
         return nullptr;
@@ -516,7 +657,8 @@ std::unique_ptr<AudioDecoder> openOggDecoder(std::shared_ptr<const OpenFile> fil
             link.frames = -1;
     }
     Tags tags = stream->tags();
-    auto decoder = std::make_unique<OggDecoder>(std::move(stream), *codec, std::move(file), std::move(links), known);
+    auto decoder =
+        std::make_unique<OggDecoder>(std::move(stream), *codec, std::move(file), splice, std::move(links), known);
     // A header alone is not a song: the first frames must decode before the file replaces the loaded one.
     std::int16_t probe[64 * maxFileChannels];
     if (decoder->read(probe, 64) <= 0 || !decoder->seek(0)) {

@@ -3,6 +3,7 @@
 // whose last granule lies, or a FLAC that does not say its length, plays with the length counted.
 #include "player/MediaPlayer.h"
 #include "player/engine/AudioDecoder.h"
+#include "tests/player/Id3Tag.h"
 #include "tests/player/MediaTestFiles.h"
 #include "tests/player/SoundFiles.h"
 
@@ -188,6 +189,55 @@ TEST(StreamLengthsTest, EachFilePlaysWhatItHoldsAndSaysThatLength)
         ASSERT_TRUE(player.duration());
         EXPECT_GT(*player.duration(), 0.0);
         EXPECT_LT(*player.duration(), 60.0);
+    }
+}
+
+// Tags beyond what the player keeps of them (4 MB in all) are left unread: the file plays, and says what
+// the tags within that say.
+TEST(StreamLengthsTest, TagsBeyondWhatIsKeptAreSkippedAndTheFilePlays)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string huge(std::size_t(5) << 20, 'x');
+    SoundFileTags hugeTitle;
+    hugeTitle.title = huge.c_str();
+    hugeTitle.artist = "Ärtist";
+    const QString vorbisPath = dir.filePath(QStringLiteral("huge-title.ogg"));
+    // (libsndfile cannot write an Opus file with tags this large.)
+    ASSERT_TRUE(writeSoundFile(vorbisPath, vorbis, 44100, 2, 44100, hugeTitle));
+    // A small tag, then one past the cap: the first one's title stays.
+    const QByteArray firstFrames = id3::textFrame("TIT2", QStringLiteral("Fïrst"));
+    const QByteArray first = id3::retagged(fixture("cbr-noinfo.mp3"), firstFrames);
+    const QByteArray second = QByteArray("ID3\4\0\0", 6) + id3::syncsafe(quint32(huge.size() + 10))
+        + id3::textFrame("TIT2", QString::fromStdString(huge.substr(0, huge.size() - 1)));
+    const qsizetype firstTag = 10 + firstFrames.size();
+    const QByteArray twoTags = first.left(firstTag) + second + first.mid(firstTag);
+    const QString mp3Path = dir.filePath(QStringLiteral("second-tag.mp3"));
+    writeFile(mp3Path, twoTags);
+
+    const struct {
+        QString path;
+        std::string title;
+        std::int64_t frames;
+    } cases[] = {
+        {vorbisPath, "", 44100},
+        {mp3Path, "Fïrst", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        std::string error;
+        const std::unique_ptr<AudioDecoder> decoder =
+            tunebox::openAudioDecoder(QFile::encodeName(c.path).toStdString(), error);
+        ASSERT_TRUE(decoder) << error;
+        EXPECT_EQ(decoder->tags().title, c.title);
+        const std::int64_t length =
+            decoder->lengthIsExact() ? decoder->lengthFrames() : countedAt(*decoder, decoder->format().rate);
+        const std::int64_t played = readAll(*decoder).total;
+        EXPECT_GT(played, 0);
+        EXPECT_EQ(length, played);
+        if (c.frames > 0) {
+            EXPECT_EQ(played, c.frames);
+        }
     }
 }
 
