@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace audio {
 namespace {
@@ -77,6 +79,55 @@ DataChunk findDataChunk(const OpenFile& file)
         offset += 8 + size + (size & 1);
     }
     return chunk;
+}
+
+// A FLAC's metadata blocks beyond what the player keeps of tags (pictures, comments, padding and the
+// rest, after the stream info, which is always kept) as pieces that leave them out, so that libFLAC
+// never reads them; nothing when every block is kept.
+std::vector<SoundFileSource::Piece> flacWithoutBigBlocks(const OpenFile& file)
+{
+    using Piece = SoundFileSource::Piece;
+    struct Block {
+        std::int64_t offset, bytes;
+        unsigned char type;
+    };
+    std::vector<Block> kept;
+    bool dropped = false;
+    std::int64_t offset = 4;
+    std::int64_t used = 0;
+    for (int count = 0; count < 100000; ++count) {
+        unsigned char header[4];
+        if (file.readAt(header, 4, offset) != 4)
+            return {};
+        const std::int64_t bytes = std::int64_t(header[1]) << 16 | std::int64_t(header[2]) << 8 | header[3];
+        const auto type = static_cast<unsigned char>(header[0] & 0x7F);
+        if (type == 0 || used + bytes <= maxTagBytes) {
+            kept.push_back({offset, bytes, type});
+            used += type == 0 ? 0 : bytes;
+        } else {
+            dropped = true;
+        }
+        offset += 4 + bytes;
+        if (header[0] & 0x80)
+            break;
+    }
+    if (!dropped || kept.empty() || offset > file.size())
+        return {};
+    std::vector<Piece> pieces{{0, 4, "fLaC"}};
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const Block& block = kept[i];
+        const bool last = i + 1 == kept.size();
+        std::string header(4, '\0');
+        header[0] = char((last ? 0x80 : 0) | block.type);
+        header[1] = char(block.bytes >> 16);
+        header[2] = char(block.bytes >> 8);
+        header[3] = char(block.bytes);
+        pieces.push_back({0, 4, header});
+        if (block.bytes > 0)
+            pieces.push_back({block.offset + 4, block.bytes, {}});
+    }
+    pieces.push_back({offset, file.size() - offset, {}});
+    return pieces;
 }
 
 // The kind libsndfile reads the file as, when it is one of ours.
@@ -148,8 +199,10 @@ std::unique_ptr<SoundFile> SoundFile::open(std::shared_ptr<const OpenFile> file,
         return nullptr;
     }
     // A data size of "to the end of the file" is written in where the header left it open.
-    auto source =
-        std::make_unique<SoundFileSource>(SoundFileSource{std::move(file), chunk.sizeOffset, chunk.toEndOfFile});
+    std::vector<SoundFileSource::Piece> pieces =
+        container == SoundContainer::Flac ? flacWithoutBigBlocks(*file) : std::vector<SoundFileSource::Piece>{};
+    auto source = std::make_unique<SoundFileSource>(
+        SoundFileSource{std::move(file), chunk.sizeOffset, chunk.toEndOfFile, std::move(pieces)});
     SF_INFO info{};
     SNDFILE* sound = openSoundSource(*source, info);
     if (!sound) {

@@ -1,18 +1,56 @@
 // The virtual I/O libsndfile reads a SoundFileSource through.
 #include "audio/SoundFileSource.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace audio {
 namespace {
 
 sf_count_t sourceLength(void* self)
 {
-    return static_cast<SoundFileSource*>(self)->file->size();
+    const auto* source = static_cast<SoundFileSource*>(self);
+    if (source->pieces.empty())
+        return source->file->size();
+    sf_count_t length = 0;
+    for (const SoundFileSource::Piece& piece : source->pieces)
+        length += piece.bytes;
+    return length;
+}
+
+// A read of the pieces, from the one the position is in on.
+std::int64_t readPieces(const SoundFileSource& source, unsigned char* buffer, std::int64_t bytes)
+{
+    std::int64_t start = 0;
+    std::int64_t done = 0;
+    for (const SoundFileSource::Piece& piece : source.pieces) {
+        const std::int64_t at = source.position + done - start;
+        start += piece.bytes;
+        if (at >= piece.bytes)
+            continue;
+        const std::int64_t count = std::min(bytes - done, piece.bytes - at);
+        if (!piece.literal.empty()) {
+            std::memcpy(buffer + done, piece.literal.data() + at, std::size_t(count));
+        } else {
+            const std::int64_t got = source.file->readAt(buffer + done, count, piece.offset + at);
+            if (got < 0)
+                return done > 0 ? done : -1;
+            done += got;
+            if (got < count)
+                return done;
+            continue;
+        }
+        done += count;
+        if (done == bytes)
+            break;
+    }
+    return done;
 }
 
 sf_count_t sourceSeek(sf_count_t offset, int whence, void* self)
 {
     auto* source = static_cast<SoundFileSource*>(self);
-    const sf_count_t base = whence == SEEK_CUR ? source->position : whence == SEEK_END ? source->file->size() : 0;
+    const sf_count_t base = whence == SEEK_CUR ? source->position : whence == SEEK_END ? sourceLength(self) : 0;
     if (offset < -base)
         return -1;
     source->position = base + offset;
@@ -22,7 +60,8 @@ sf_count_t sourceSeek(sf_count_t offset, int whence, void* self)
 sf_count_t sourceRead(void* buffer, sf_count_t bytes, void* self)
 {
     auto* source = static_cast<SoundFileSource*>(self);
-    const std::int64_t got = source->file->readAt(buffer, bytes, source->position);
+    const std::int64_t got = source->pieces.empty() ? source->file->readAt(buffer, bytes, source->position)
+                                                    : readPieces(*source, static_cast<unsigned char*>(buffer), bytes);
     if (got <= 0)
         return 0;
     if (source->sizeOffset >= 0) {

@@ -214,6 +214,22 @@ TEST(StreamLengthsTest, TagsBeyondWhatIsKeptAreSkippedAndTheFilePlays)
     const QByteArray twoTags = first.left(firstTag) + second + first.mid(firstTag);
     const QString mp3Path = dir.filePath(QStringLiteral("second-tag.mp3"));
     writeFile(mp3Path, twoTags);
+    // Blocks of 3 MB between the stream info and the comments: the first fits, the rest do not, and
+    // the comments after them still do.
+    SoundFileTags smallTitle;
+    smallTitle.title = "Small";
+    const QString flacPath = dir.filePath(QStringLiteral("big-blocks.flac"));
+    ASSERT_TRUE(writeSoundFile(flacPath, flac, 44100, 2, 44100, smallTitle));
+    QFile flacFile(flacPath);
+    ASSERT_TRUE(flacFile.open(QIODevice::ReadOnly));
+    QByteArray flacBytes = flacFile.readAll();
+    flacFile.close();
+    ASSERT_FALSE(flacBytes[4] & 0x80);  // the stream info is not the last block
+    const int blockBytes = 3 << 20;
+    const QByteArray padding = QByteArray(1, '\1') + char(blockBytes >> 16) + char(blockBytes >> 8 & 0xFF)
+        + char(blockBytes & 0xFF) + QByteArray(blockBytes, '\0');
+    flacBytes.insert(4 + 4 + 34, padding + padding + padding);
+    writeFile(flacPath, flacBytes);
 
     const struct {
         QString path;
@@ -222,6 +238,7 @@ TEST(StreamLengthsTest, TagsBeyondWhatIsKeptAreSkippedAndTheFilePlays)
     } cases[] = {
         {vorbisPath, "", 44100},
         {mp3Path, "Fïrst", -1},
+        {flacPath, "Small", 44100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
