@@ -5,11 +5,13 @@
 // millisecond until the count off the window thread has finished, as the progress tick would. The
 // figure is the window thread's longest single call, the open or a poll (goal: under 5 ms), in wall
 // time and in the thread's own CPU time (on a busy machine the wall time has other programs' turns in
-// it); the median open, and how long the count took, are beside it.
+// it); the median open, and how long the count took, are beside it. Beside them is how much a row
+// raised the process's peak memory over what it held before it (goal for huge tags: under 8 MB).
 //   player_open [rounds]
 #include "bench/clock.h"
 #include "player/MediaPlayer.h"
 #include "testing/player/PlayerProbe.h"
+#include "tests/player/SoundFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +21,7 @@
 
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +40,35 @@ double threadCpuMs()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The process's resident memory now, or its peak since the last reset, in MB.
+double memoryMb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').front().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Forgets the peak, so that the next one is a row's own.
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// A sparse file: `head`, then `gap` bytes never written, then `tail`.
+bool writeSparse(const QString& path, const QByteArray& head, qint64 gap, const QByteArray& tail)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(head) == head.size() && out.seek(head.size() + gap)
+        && out.write(tail) == tail.size();
 }
 
 struct Row {
@@ -127,6 +159,41 @@ std::vector<Row> makeRows(const QString& dir)
         rows.push_back({QStringLiteral("256 MB ID3v2 tag (sparse)"), tagged});
     }
 
+    // Huge tags of every kind: each is skipped unread past the 4 MB kept of tags in all.
+    const QString vorbisTitle = dir + QStringLiteral("/title.ogg");
+    const QString opusTitle = dir + QStringLiteral("/title.opus");
+    if (writeSoundFile(vorbisTitle, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2, 88200)
+        && writeAll(vorbisTitle, withTitleOf(readAll(vorbisTitle), 100 << 20)))
+        rows.push_back({QStringLiteral("100 MB Vorbis TITLE"), vorbisTitle});
+    if (writeSoundFile(opusTitle, SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2, 96000)
+        && writeAll(opusTitle, withTitleOf(readAll(opusTitle), 100 << 20)))
+        rows.push_back({QStringLiteral("100 MB OpusTags"), opusTitle});
+    // Sixty application blocks of 16 MB each (sparse) between the stream info and the sound.
+    const QString flacBlocks = dir + QStringLiteral("/blocks.flac");
+    if (writeSoundFile(flacBlocks, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 88200)) {
+        const QByteArray flac = readAll(flacBlocks);
+        const qint64 blockBytes = (16 << 20) - 1;
+        const QByteArray blockHeader = QByteArray(1, '\2') + char(0xFF) + char(0xFF) + char(0xFF);
+        QFile out(flacBlocks);
+        bool written = out.open(QIODevice::WriteOnly) && out.write(flac.left(42)) == 42;
+        for (int i = 0; i < 60 && written; ++i)
+            written = out.write(blockHeader) == 4 && out.seek(out.pos() + blockBytes);
+        written = written && out.write(flac.mid(42)) == flac.size() - 42;
+        out.close();
+        if (written)
+            rows.push_back({QStringLiteral("60 FLAC blocks of 16 MB (sparse)"), flacBlocks});
+    }
+    // A small ID3v2 tag, then one of 250 MB (sparse).
+    QByteArray small("ID3\x04\x00\x00\x00\x00\x00\x0C", 10);
+    small += QByteArray("TIT2\x00\x00\x00\x02\x00\x00\x03x", 12);
+    const quint32 secondBytes = 250 << 20;
+    QByteArray second("ID3\x04\x00\x00", 6);
+    for (int shift : {21, 14, 7, 0})
+        second.append(char((secondBytes >> shift) & 0x7F));
+    const QString twoTags = dir + QStringLiteral("/two-tags.mp3");
+    if (writeSparse(twoTags, small + second, secondBytes, sweep))
+        rows.push_back({QStringLiteral("250 MB second ID3v2 tag (sparse)"), twoTags});
+
     const struct {
         const char* name;
         const char* file;
@@ -181,8 +248,8 @@ int main(int argc, char** argv)
     const std::vector<Row> rows = makeRows(dir.path());
 
     std::printf("Window thread while opening, %d rounds a row (goal: longest call under 5 ms)\n", rounds);
-    std::printf("  %-30s %12s %10s %13s %12s %9s\n", "file", "open median", "open max", "longest call", "longest CPU",
-                "count ms");
+    std::printf("  %-34s %12s %10s %13s %12s %9s %8s\n", "file", "open median", "open max", "longest call",
+                "longest CPU", "count ms", "peak MB");
     double worst = 0;
     double worstCpu = 0;
     bool allAsExpected = true;
@@ -192,6 +259,8 @@ int main(int argc, char** argv)
         double longestCpu = 0;
         double counting = 0;
         bool asExpected = true;
+        const double before = memoryMb("VmRSS:");
+        resetPeak();
         for (int round = 0; round < rounds; ++round) {
             tunebox::MediaPlayer player;
             const auto start = Clock::now();
@@ -218,8 +287,10 @@ int main(int argc, char** argv)
             counting = std::max(counting, msSince(countStart));
         }
         std::sort(opens.begin(), opens.end());
-        std::printf("  %-30s %12.3f %10.3f %13.3f %12.3f %9.1f%s\n", qPrintable(row.name), opens[opens.size() / 2],
-                    opens.back(), longest, longestCpu, counting, asExpected ? "" : "  (not as expected)");
+        const double peak = std::max(0.0, memoryMb("VmHWM:") - before);
+        std::printf("  %-34s %12.3f %10.3f %13.3f %12.3f %9.1f %8.1f%s\n", qPrintable(row.name),
+                    opens[opens.size() / 2], opens.back(), longest, longestCpu, counting, peak,
+                    asExpected ? "" : "  (not as expected)");
         worst = std::max(worst, longest);
         worstCpu = std::max(worstCpu, longestCpu);
         allAsExpected = allAsExpected && asExpected;

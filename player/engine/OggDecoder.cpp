@@ -508,12 +508,12 @@ HeaderSplice spliceHeaders(const OpenFile& file, Codec codec)
     std::uint32_t serial = 0;
     int packet = 0;
     while (packet < headers) {
+        // A page's header and its table of segments, in one read.
         unsigned char page[27 + 255];
-        if (file.readAt(page, 27, offset) != 27 || std::memcmp(page, "OggS", 4) != 0)
+        const std::int64_t got = file.readAt(page, sizeof page, offset);
+        if (got < 27 || std::memcmp(page, "OggS", 4) != 0 || got < 27 + page[26])
             return {};
         const int segments = page[26];
-        if (file.readAt(page + 27, segments, offset + 27) != segments)
-            return {};
         std::uint32_t pageSerial = 0;
         std::memcpy(&pageSerial, page + 14, 4);
         if (offset == 0)

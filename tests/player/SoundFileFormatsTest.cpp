@@ -136,6 +136,13 @@ TEST(SoundFileRefusalTest, ACutOrForeignFileIsRefusedWithItsReasonAndTheLoadedFi
     QFile flacFile(good), oggFile(vorbis);
     ASSERT_TRUE(flacFile.open(QIODevice::ReadOnly) && oggFile.open(QIODevice::ReadOnly));
     const QByteArray flac = flacFile.readAll(), ogg = oggFile.readAll();
+    // A Vorbis setup whose first codebook has lost its sync pattern: the decoder cannot be set up, and
+    // what was made of it before must all be freed (the sanitizers' build checks for leaks).
+    QByteArray badSetup = ogg;
+    const qsizetype codebook = badSetup.indexOf("BCV", badSetup.indexOf("\x05vorbis"));
+    ASSERT_GT(codebook, 0);
+    badSetup.replace(codebook, 3, "XYZ");
+    resealPage(badSetup, badSetup.lastIndexOf("OggS", codebook));
 
     const struct {
         const char* name;
@@ -146,6 +153,7 @@ TEST(SoundFileRefusalTest, ACutOrForeignFileIsRefusedWithItsReasonAndTheLoadedFi
         {"noise.flac", QByteArray("fLaC") + QByteArray(4000, '\x5A'), "not a playable FLAC file"},
         {"header.ogg", ogg.left(60), "not a playable Ogg file"},
         {"noise.ogg", QByteArray("OggS") + QByteArray(4000, '\x5A'), "not a playable Ogg file"},
+        {"bad-setup.ogg", badSetup, "not a playable Ogg file: its Vorbis headers do not decode"},
     };
     tunebox::MediaPlayer player;
     ASSERT_TRUE(player.setFileName(good));

@@ -27,26 +27,6 @@ QByteArray soundBytes(const QString& path, int format, int rate, int channels, s
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// An Ogg page's checksum: CRC-32 with the polynomial 0x04C11DB7, unreflected, over the page with its
-// checksum field zero.
-void resealPage(QByteArray& bytes, qsizetype page)
-{
-    const int segments = static_cast<unsigned char>(bytes[page + 26]);
-    qsizetype size = 27 + segments;
-    for (int i = 0; i < segments; ++i)
-        size += static_cast<unsigned char>(bytes[page + 27 + i]);
-    for (int i = 22; i < 26; ++i)
-        bytes[page + i] = 0;
-    std::uint32_t crc = 0;
-    for (qsizetype i = page; i < page + size && i < bytes.size(); ++i) {
-        crc ^= std::uint32_t(static_cast<unsigned char>(bytes[i])) << 24;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-    }
-    for (int i = 0; i < 4; ++i)
-        bytes[page + 22 + i] = char(crc >> (8 * i));
-}
-
 // The file with its last page's granule position set to `granule`.
 QByteArray withLastGranule(QByteArray bytes, std::uint64_t granule)
 {
@@ -203,8 +183,12 @@ TEST(StreamLengthsTest, TagsBeyondWhatIsKeptAreSkippedAndTheFilePlays)
     hugeTitle.title = huge.c_str();
     hugeTitle.artist = "Ärtist";
     const QString vorbisPath = dir.filePath(QStringLiteral("huge-title.ogg"));
-    // (libsndfile cannot write an Opus file with tags this large.)
     ASSERT_TRUE(writeSoundFile(vorbisPath, vorbis, 44100, 2, 44100, hugeTitle));
+    // libsndfile cannot write Opus comments this large: they are put in after.
+    const QString opusPath = dir.filePath(QStringLiteral("huge-title.opus"));
+    const QByteArray opusBytes = withTitleOf(soundBytes(opusPath, opus, 48000, 2, 48000), qsizetype(huge.size()));
+    ASSERT_FALSE(opusBytes.isEmpty());
+    writeFile(opusPath, opusBytes);
     // A small tag, then one past the cap: the first one's title stays.
     const QByteArray firstFrames = id3::textFrame("TIT2", QStringLiteral("Fïrst"));
     const QByteArray first = id3::retagged(fixture("cbr-noinfo.mp3"), firstFrames);
@@ -237,6 +221,7 @@ TEST(StreamLengthsTest, TagsBeyondWhatIsKeptAreSkippedAndTheFilePlays)
         std::int64_t frames;
     } cases[] = {
         {vorbisPath, "", 44100},
+        {opusPath, "", 48000},
         {mp3Path, "Fïrst", -1},
         {flacPath, "Small", 44100},
     };
