@@ -1,6 +1,6 @@
-// FLAC through libsndfile, Ogg Vorbis and Ogg Opus through libvorbisfile and libopusfile: each opens by its content
-// with its true length, lands every seek on the frame asked for (near the end too, where libsndfile's own Ogg seek
-// strays), reads its Vorbis comments, and refuses a cut or foreign file with a reason.
+// FLAC through libsndfile, Ogg Vorbis and Ogg Opus through libvorbisfile and libopusfile: each opens by its
+// content with its true length, lands every seek on the frame asked for (near the end too), reads its Vorbis
+// comments, and refuses a cut or foreign file with a reason.
 #include "player/MediaPlayer.h"
 #include "player/engine/AudioDecoder.h"
 #include "tests/player/MediaTestFiles.h"

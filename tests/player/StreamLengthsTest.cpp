@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 
 namespace {
@@ -215,15 +216,27 @@ TEST(StreamLengthsTest, TagsBeyondWhatIsKeptAreSkippedAndTheFilePlays)
     flacBytes.insert(4 + 4 + 34, padding + padding + padding);
     writeFile(flacPath, flacBytes);
 
+    // A WAV whose LIST/INFO title is huge: libsndfile skips it unread.
+    QByteArray wav = wavBytes(44100, 2, 44100, [](int frame, int) { return std::int16_t(frame % 2000); });
+    const QByteArray name = "INAM" + QByteArray(1, char(huge.size() & 0xFF)) + char(huge.size() >> 8 & 0xFF)
+        + char(huge.size() >> 16 & 0xFF) + char(huge.size() >> 24) + QByteArray::fromStdString(huge);
+    const auto listBytes = quint32(4 + name.size());
+    const QByteArray list = "LIST" + QByteArray(1, char(listBytes & 0xFF)) + char(listBytes >> 8 & 0xFF)
+        + char(listBytes >> 16 & 0xFF) + char(listBytes >> 24) + "INFO" + name;
+    wav.insert(36, list);
+    const auto riffBytes = quint32(wav.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        wav[4 + i] = char(riffBytes >> (8 * i) & 0xFF);
+    const QString wavPath = dir.filePath(QStringLiteral("huge-info.wav"));
+    writeFile(wavPath, wav);
+
     const struct {
         QString path;
         std::string title;
         std::int64_t frames;
     } cases[] = {
-        {vorbisPath, "", 44100},
-        {opusPath, "", 48000},
-        {mp3Path, "Fïrst", -1},
-        {flacPath, "Small", 44100},
+        {wavPath, "", 44100},   {vorbisPath, "", 44100},    {opusPath, "", 48000},
+        {mp3Path, "Fïrst", -1}, {flacPath, "Small", 44100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -241,6 +254,34 @@ TEST(StreamLengthsTest, TagsBeyondWhatIsKeptAreSkippedAndTheFilePlays)
             EXPECT_EQ(played, c.frames);
         }
     }
+}
+
+// Lengths from files convert between rates to the nearest frame, and saturate where a lying one would
+// overflow (the sanitizers' build stops at any overflow).
+TEST(StreamLengthsTest, FrameCountsConvertBetweenRatesWithoutOverflow)
+{
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        std::int64_t frames;
+        int from, to;
+        std::int64_t expected;
+    } cases[] = {
+        {44100, 44100, 48000, 48000},
+        {1, 44100, 48000, 1},
+        {22050, 44100, 8000, 4000},
+        {std::int64_t(1) << 62, 48000, 44100, (std::int64_t(1) << 62) / 48000 * 44100 + 25637},
+        {std::int64_t(1) << 62, 8000, 768000, most},
+        {most, 44100, 48000, most},
+        {most, 48000, 44100, most / 48000 * 44100 + 7173},
+        {-5, 44100, 48000, 0},
+        {1000, 0, 48000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " at " + std::to_string(c.from) + " to " + std::to_string(c.to));
+        EXPECT_EQ(audio::rescaleFrames(c.frames, c.from, c.to), c.expected);
+    }
+    EXPECT_EQ(audio::addFrames(most - 1, 5), most);
+    EXPECT_EQ(audio::addFrames(40, 2), 42);
 }
 
 }  // namespace
