@@ -14,6 +14,8 @@ namespace toolkit {
 namespace {
 
 const QString screenshotName = QStringLiteral("screenshot");
+const QString scaleName = QStringLiteral("scale");
+constexpr double largestScale = 4;
 
 // Qt's own options, which QApplication reads after us: accepted as any Qt program accepts them, with
 // one dash or two, and left out of the help. Those of the application and its window system, and the
@@ -109,6 +111,10 @@ CommandLineReading readCommandLine(const QByteArrayList& givenArguments, const P
     for (const ProgramSwitch& option : program.switches)
         parser.addOption({{QString::fromLatin1(option.shortName), QString::fromLatin1(option.name)},
                           QString::fromUtf8(option.help)});
+    if (program.scalable)
+        parser.addOption({scaleName,
+                          QStringLiteral("Draw every window F times larger, from 1 to 4 (fractions allowed)."),
+                          QStringLiteral("F")});
     for (const char* name : qtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -159,6 +165,15 @@ CommandLineReading readCommandLine(const QByteArrayList& givenArguments, const P
     for (const ProgramSwitch& option : program.switches) {
         if (parser.isSet(QString::fromLatin1(option.name)))
             reading.line.switches.append(QString::fromLatin1(option.name));
+    }
+    if (program.scalable && parser.isSet(scaleName)) {
+        bool ok = false;
+        const double scale = parser.value(scaleName).toDouble(&ok);
+        // The negated test also refuses NaN.
+        if (!ok || !(scale >= 1 && scale <= largestScale))
+            return fail(
+                QStringLiteral("--scale takes a number from 1 to 4, not '%1'").arg(shown(parser.value(scaleName))));
+        reading.line.scale = scale;
     }
     const QStringList rest = parser.positionalArguments();
     if (!rest.isEmpty()) {

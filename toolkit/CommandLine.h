@@ -1,7 +1,7 @@
 #pragma once
 // What both programs read from their command line before any window can open: --help, --version,
-// "--screenshot DIR [MS]" and, for the player, the files to play. Reading it needs no display, and
-// opening the application says in one line when no display can be opened.
+// "--screenshot DIR [MS]", for the game "--scale F" and, for the player, the files to play. Reading
+// it needs no display, and opening the application says in one line when no display can be opened.
 
 #include <QApplication>
 #include <QByteArrayList>
@@ -28,11 +28,15 @@ struct ProgramInfo {
     const char* fileArgument = nullptr;
     const char* fileHelp = nullptr;
     std::span<const ProgramSwitch> switches = {};
+    // Whether the program takes "--scale F", every window drawn F times larger.
+    bool scalable = false;
 };
 
 struct CommandLine {
     std::optional<QString> screenshotFolder;
     int screenshotWaitMs = 300;
+    // From 1 to 4, fractions allowed; none when not asked.
+    std::optional<double> scale;
     // The files named, in order, each as the very bytes of its argument: a name need not be UTF-8.
     QByteArrayList files;
     // The long names of the program's own switches given.

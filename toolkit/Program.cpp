@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QStyleFactory>
 #include <QTextStream>
 #include <QThread>
@@ -34,6 +35,45 @@ int openScreenshotFolder(const QString& folder, QString* why)
 }
 
 }  // namespace
+
+void lookForSessionBusWithoutStartingOne()
+{
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray socket = (runtime.isEmpty() ? QByteArray("/nonexistent") : runtime) + "/bus";
+    // A bus that is there, libdbus finds (and checks) as it always does.
+    if (!runtime.isEmpty() && QFileInfo::exists(QFile::decodeName(socket)))
+        return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socket);
+}
+
+ScaledWindows::ScaledWindows(const CommandLine& line)
+{
+    if (!line.scale)
+        return;
+    scaled = true;
+    double factor = *line.scale;
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+        userFactor = qgetenv("QT_SCALE_FACTOR");
+        bool ok = false;
+        const double theirs = userFactor->toDouble(&ok);
+        if (ok && theirs > 0)
+            factor *= theirs;
+    }
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(factor, 'g', 8));
+}
+
+void ScaledWindows::applicationMade()
+{
+    if (!scaled)
+        return;
+    scaled = false;
+    if (userFactor)
+        qputenv("QT_SCALE_FACTOR", *userFactor);
+    else
+        qunsetenv("QT_SCALE_FACTOR");
+}
 
 void prepareLook()
 {

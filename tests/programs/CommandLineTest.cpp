@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -89,6 +90,8 @@ TEST(CommandLine, HelpListsTheOptionsAndExits)
             EXPECT_EQ(run.out.contains(QLatin1String("FILE")), program.takesFile) << run.out.toStdString();
             // The player's files may go to the end of the running player's queue.
             EXPECT_EQ(run.out.contains(QLatin1String("-e, --enqueue")), program.takesFile) << run.out.toStdString();
+            // Only the game draws its windows larger.
+            EXPECT_EQ(run.out.contains(QLatin1String("--scale <F>")), !program.takesFile) << run.out.toStdString();
             // Qt's own options are accepted but not advertised.
             EXPECT_FALSE(run.out.contains(QLatin1String("platform"))) << run.out.toStdString();
         }
@@ -118,6 +121,12 @@ TEST(CommandLine, AMistakeIsAnErrorOnStderrWithStatusTwo)
         {RINKULO_EXE, {"--screenshot"}, "screenshot"},
         {TUNEBOX_EXE, {"--screenshot"}, "screenshot"},
         {RINKULO_EXE, {"song.mp3"}, "song.mp3"},
+        {RINKULO_EXE, {"--scale"}, "scale"},
+        {RINKULO_EXE, {"--scale", "0.5"}, "0.5"},
+        {RINKULO_EXE, {"--scale=4.01"}, "4.01"},
+        {RINKULO_EXE, {"--scale", "nan"}, "nan"},
+        {RINKULO_EXE, {"--scale", "big"}, "big"},
+        {TUNEBOX_EXE, {"--scale", "2"}, "scale"},
     };
     for (const auto& [program, arguments, said] : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(program), arguments.join(' ')).toStdString());
@@ -278,6 +287,46 @@ TEST(CommandLine, ScreenshotsAreMadeWithTheModeTheUmaskGives)
             // Nothing but the pictures is left: the temporary files were renamed over them.
             EXPECT_EQ(QDir(shots.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
                       files.size());
+        }
+    }
+}
+
+// "--scale F" draws every window F times larger, to the pixel of Qt's own scaling: the screenshots of
+// all the game's windows grow by F on each side, and their twips stay as they were.
+TEST(CommandLine, ScaleDrawsEveryWindowLarger)
+{
+    auto sizes = [](const QStringList& arguments) {
+        QTemporaryDir folder;
+        const Outcome shot = runOffscreen(
+            RINKULO_EXE, QStringList{QStringLiteral("--screenshot"), folder.path(), QStringLiteral("0")} + arguments);
+        EXPECT_EQ(shot.status, 0) << shot.err.toStdString();
+        std::map<QString, std::pair<quint32, quint32>> found;
+        for (const QString& file : shot.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            QFile png(file);
+            EXPECT_TRUE(png.open(QIODevice::ReadOnly)) << file.toStdString();
+            // The width and height are the first two fields of the header chunk, big-endian.
+            const QByteArray head = png.read(24);
+            if (head.size() < 24)
+                continue;
+            auto field = [&](int at) {
+                return quint32(quint8(head[at])) << 24 | quint32(quint8(head[at + 1])) << 16
+                    | quint32(quint8(head[at + 2])) << 8 | quint32(quint8(head[at + 3]));
+            };
+            found[QFileInfo(file).fileName()] = {field(16), field(20)};
+        }
+        return found;
+    };
+    const auto plain = sizes({});
+    ASSERT_FALSE(plain.empty());
+    for (const auto& [scale, arguments] : {std::pair{2.0, QStringList{QStringLiteral("--scale"), QStringLiteral("2")}},
+                                           std::pair{1.5, QStringList{QStringLiteral("--scale=1.5")}}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const auto scaled = sizes(arguments);
+        ASSERT_EQ(scaled.size(), plain.size());
+        for (const auto& [name, size] : plain) {
+            ASSERT_TRUE(scaled.count(name)) << name.toStdString();
+            EXPECT_NEAR(scaled.at(name).first, size.first * scale, 1) << name.toStdString();
+            EXPECT_NEAR(scaled.at(name).second, size.second * scale, 1) << name.toStdString();
         }
     }
 }
