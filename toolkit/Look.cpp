@@ -1,11 +1,53 @@
-// Font fallbacks and the picture cache.
+// The classic style, font fallbacks and the picture cache.
 #include "toolkit/Look.h"
 
+#include <QGuiApplication>
 #include <QHash>
+#include <QIcon>
 #include <QImageReader>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <cmath>
 
 namespace toolkit {
+
+namespace {
+
+// The classic style, but for the icons of a menu bar's overflow button, which every menu bar asks
+// for as it is made: Qt's own are PNG files that its icon engine opens by name, and to learn their
+// format it loads and asks every image plugin installed. Read as PNG here, they are the same icons.
+class ClassicStyle : public QProxyStyle {
+public:
+    explicit ClassicStyle(QStyle* windows) : QProxyStyle(windows) { }
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const bool horizontal = which == SP_ToolBarHorizontalExtensionButton;
+        if (!horizontal && which != SP_ToolBarVerticalExtensionButton)
+            return QProxyStyle::standardIcon(which, option, widget);
+        const bool rightToLeft = (option ? option->direction : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
+        const QString name =
+            horizontal ? (rightToLeft ? QStringLiteral("h-rtl") : QStringLiteral("h")) : QStringLiteral("v");
+        static constexpr int horizontalSizes[] = {8, 16, 32}, verticalSizes[] = {5, 10, 20};
+        QIcon icon;
+        for (const int size : horizontal ? horizontalSizes : verticalSizes) {
+            const QImage image = readPng(
+                QStringLiteral(":/qt-project.org/styles/commonstyle/images/toolbar-ext-%1-%2.png").arg(name).arg(size));
+            if (!image.isNull())
+                icon.addPixmap(QPixmap::fromImage(image));
+        }
+        return icon.isNull() ? QProxyStyle::standardIcon(which, option, widget) : icon;
+    }
+};
+
+}  // namespace
+
+QStyle* classicStyle()
+{
+    QStyle* windows = QStyleFactory::create(QStringLiteral("Windows"));
+    return windows ? new ClassicStyle(windows) : nullptr;
+}
 
 void registerFontFallbacks()
 {

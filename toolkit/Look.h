@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QString>
 
+class QStyle;
+
 namespace toolkit {
 
 enum FontStyle : unsigned { Plain = 0, Bold = 1, Italic = 2, Underline = 4 };
@@ -30,6 +32,10 @@ constexpr FontChoice sansSerif(double points, unsigned style = Plain)
 {
     return {"MS Sans Serif", points, style};
 }
+
+// Qt's classic "Windows" style, which honours the colours of buttons and lists that other styles
+// ignore; null where Qt has none.
+QStyle* classicStyle();
 
 // Registers the stand-ins for the fonts the forms name ("Comic Sans MS", "Arial", "MS Sans Serif").
 void registerFontFallbacks();

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QStyleFactory>
 #include <QTextStream>
 #include <QThread>
 
@@ -77,8 +76,7 @@ void ScaledWindows::applicationMade()
 
 void prepareLook()
 {
-    // The classic style honours the colours of buttons and lists that other styles ignore.
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
+    if (QStyle* style = classicStyle())
         QApplication::setStyle(style);
     registerFontFallbacks();
     QApplication::setFont(makeFont({"MS Sans Serif", 8.25}));
