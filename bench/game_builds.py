@@ -15,6 +15,7 @@ import os
 import shutil
 import statistics
 import sys
+import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import game_vs_tuxpuck as bench  # noqa: E402
@@ -44,7 +45,8 @@ def main():
     try:
         for rnd in range(1, args.rounds + 1):
             for label, program, env in configs:
-                r = bench.run_rinkulo(s, rnd, args.seconds, args.idle, build, program, env)
+                alone = threading.Barrier(1)  # no other program to keep in step with
+                r = bench.run_rinkulo(s, rnd, args.seconds, args.idle, 1, alone, build, program, env)
                 results[label].append(r)
                 print("round %d %-10s start %.0f ms, %.1f MB at start, %.1f MB after the match, play %.2f%% + X %.2f%%%s"
                       % (rnd, label, r["startup"][0], r["memory_at_start"], r["memory"], r["play"][0], r["play"][1],

@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
-"""Rinkulo next to TuxPuck, Debian's air-hockey game, under one Xvfb with openbox: start-up to the
-mapped window, CPU idle (window open, no match), CPU in a match while the same pointer path sweeps
-each table (60 moves a second, paced against the clock and sent through XTest as a mouse would;
-xdotool clicks and types the way into each match), for the program and for the X server drawing
-it, and peak memory. The programs run in turn, interleaved over the rounds; the
-figures are medians. CPU is counted as the scheduler does, over every thread (/proc/PID/task/*/schedstat).
-Each round leaves screenshots of both matches in the output folder, and Rinkulo's is checked for the
-Stop button that only a running match shows.
+"""Rinkulo next to TuxPuck, Debian's air-hockey game, both at once, each under an Xvfb of its own with
+openbox, the two displays swapped every round: start-up to the mapped window, CPU idle (window open,
+no match), CPU in a match while the same pointer path sweeps each table (60 moves a second, paced
+against the clock and sent through XTest as a mouse would; xdotool clicks and types the way into each
+match), for the program and for the X server drawing it, frames a second in a match (XDamage) and, for
+Rinkulo, the ticks drawn (frames in which the puck moved), peak memory, and the memory floor: a bare Qt
+window with SDL's audio open (bench/bare_window, built with the game's flags). The figures are medians.
+CPU is counted as the scheduler does, over every thread (/proc/PID/task/*/schedstat). Each round leaves
+screenshots of both matches in the output folder, and Rinkulo's is checked for the Stop button that
+only a running match shows.
 
 TuxPuck is installed with apt when missing; it is no dependency of the programs. Run on demand, on a
 quiet machine, never in CI.
 
-Usage: bench/game_vs_tuxpuck.py [--build build] [--rounds 3] [--seconds 20] [--idle 10] [--out DIR]
+Usage: bench/game_vs_tuxpuck.py [--build build] [--rounds 3] [--seconds 20] [--idle 10] [--frames 5] [--out DIR]
 """
 
 import argparse
@@ -23,6 +25,7 @@ import signal
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -183,12 +186,28 @@ class Session:
             self.x.move_pointer(round(x + u * w), round(y + v * h))
 
 
-def run_tuxpuck(s, rnd, seconds, idle):
+def frame_figures(s, window, seconds, puck_area=None, puck_colour=None):
+    """Frames a second over the seconds, and where a puck is given, the frames in which it moved, a second."""
+    moved = []
+    last = [None]
+
+    def look(_):
+        at = s.x.find_colour(*puck_area, puck_colour)
+        moved.append(at is not None and at != last[0])
+        last[0] = at
+
+    times = s.x.frames(window, seconds, look if puck_area else None)
+    return len(times) / seconds, (sum(moved) / seconds if puck_area else float("nan"))
+
+
+def run_tuxpuck(s, rnd, seconds, idle, frames, together):
+    together.wait()
     process, startup = s.launch([TUXPUCK], cwd="/tmp")
     window = s.window("^TuxPuck")
     time.sleep(8)  # the title zooms in and takes clicks only once it stands
     s.click(window, 320, 240)  # past the title to the main menu
     time.sleep(3)
+    together.wait()
     idle_cpu = s.cpu(process.pid, idle)
     s.xdotool("key", "--window", window, "Return")  # Play Match
     time.sleep(1)
@@ -196,23 +215,35 @@ def run_tuxpuck(s, rnd, seconds, idle):
     time.sleep(3)
     ox, oy = s.origin(window)
     table = (ox + 100, oy + 330, 440, 130)  # the near half of the table in its 640 x 480 window
+    together.wait()
     play_cpu = s.cpu(process.pid, seconds, lambda: s.sweep(table, seconds))
+    together.wait()
+    sweeping = threading.Thread(target=s.sweep, args=(table, frames))
+    sweeping.start()
+    fps, _ = frame_figures(s, window, frames)
+    sweeping.join()
     shot = os.path.join(s.out, "tuxpuck_round%d.png" % rnd)
     s.x.grab().save(shot)
     memory = peak_memory_mb(process.pid)
     stop(process)
-    return {"startup": startup, "idle": idle_cpu, "play": play_cpu, "memory": memory, "shot": shot}
+    return {"startup": startup, "idle": idle_cpu, "play": play_cpu, "memory": memory, "shot": shot, "fps": fps,
+            "drawn": float("nan")}
 
 
 RINK_FIELD = (0xC4, 0xF2, 0xF6)
 STOP_GREEN = (0x80, 0xFF, 0x80)
 
 
-def run_rinkulo(s, rnd, seconds, idle, build, program=None, env=None):
+PUCK_GREY = (0xC0, 0xC0, 0xC0)
+
+
+def run_rinkulo(s, rnd, seconds, idle, frames, together, build, program=None, env=None):
     """`program` is another rinkulo than the build's (run from the build, for its sounds), with `env` added."""
+    together.wait()
     process, startup = s.launch([program or os.path.join(build, "rinkulo")], cwd=build, env=env)
     game = s.window("^Rinkulo")
     time.sleep(2)
+    together.wait()
     idle_cpu = s.cpu(process.pid, idle)
     memory_at_start = peak_memory_mb(process.pid)
     # Places in the form's pixels; the form starts below the menu bar, the table 8 pixels lower.
@@ -231,7 +262,13 @@ def run_rinkulo(s, rnd, seconds, idle, build, program=None, env=None):
     s.click(game, 60, menu + 452)  # Start
     time.sleep(1)
     table = (ox + 32, table_top + 385 // 2, 233, 385 // 2)
+    together.wait()
     play_cpu = s.cpu(process.pid, seconds, lambda: s.sweep(table, seconds))
+    together.wait()
+    sweeping = threading.Thread(target=s.sweep, args=(table, frames))
+    sweeping.start()
+    fps, drawn = frame_figures(s, game, frames, (ox + 32, table_top, 233, 385), PUCK_GREY)
+    sweeping.join()
     shot = s.x.grab()
     path = os.path.join(s.out, "rinkulo_round%d.png" % rnd)
     shot.save(path)
@@ -240,7 +277,16 @@ def run_rinkulo(s, rnd, seconds, idle, build, program=None, env=None):
     memory = peak_memory_mb(process.pid)
     stop(process)
     return {"startup": startup, "idle": idle_cpu, "play": play_cpu, "memory": memory, "shot": path,
-            "in_match": in_match, "memory_at_start": memory_at_start}
+            "in_match": in_match, "memory_at_start": memory_at_start, "fps": fps, "drawn": drawn}
+
+
+def run_bare_window(s, build):
+    """Peak memory of the bare Qt window with SDL's audio open, once it has run a while."""
+    process, _ = s.launch([os.path.join(build, "bare_window")], cwd=build)
+    time.sleep(3)
+    memory = peak_memory_mb(process.pid)
+    stop(process)
+    return memory
 
 
 def main():
@@ -249,50 +295,85 @@ def main():
     ap.add_argument("--rounds", type=int, default=3)
     ap.add_argument("--seconds", type=float, default=20)
     ap.add_argument("--idle", type=float, default=10)
+    ap.add_argument("--frames", type=float, default=5, help="seconds of play over which frames are counted")
     ap.add_argument("--out", default="/tmp/game_vs_tuxpuck")
     args = ap.parse_args()
     ensure_tools()
     build = os.path.abspath(args.build)
-    if not os.path.exists(os.path.join(build, "rinkulo")):
-        sys.exit("no %s/rinkulo: build the project first" % build)
+    for program in ("rinkulo", "bare_window"):
+        if not os.path.exists(os.path.join(build, program)):
+            sys.exit("no %s/%s: build the project with its benchmarks first" % (build, program))
     shutil.rmtree(args.out, ignore_errors=True)
     os.makedirs(args.out)
 
     results = {"Rinkulo": [], "TuxPuck": []}
-    s = Session(args.out)
+    floors = []
+    sessions = [Session(args.out), None]
+    sessions[1] = Session(args.out)
     try:
         for rnd in range(1, args.rounds + 1):
-            results["Rinkulo"].append(run_rinkulo(s, rnd, args.seconds, args.idle, build))
-            results["TuxPuck"].append(run_tuxpuck(s, rnd, args.seconds, args.idle))
+            # The displays change places every round, so neither game keeps the first-started server.
+            ours, theirs = sessions if rnd % 2 else sessions[::-1]
+            together = threading.Barrier(2, timeout=120)
+            outcome = {}
+
+            def play(name, runner, *extra):
+                try:
+                    outcome[name] = runner(*extra)
+                except BaseException as error:  # a failed side must not leave the other at a barrier
+                    together.abort()
+                    outcome[name] = error
+
+            threads = [threading.Thread(target=play, args=("Rinkulo", run_rinkulo, ours, rnd, args.seconds, args.idle,
+                                                           args.frames, together, build)),
+                       threading.Thread(target=play, args=("TuxPuck", run_tuxpuck, theirs, rnd, args.seconds,
+                                                           args.idle, args.frames, together))]
+            for thread in threads:
+                thread.start()
+            for thread in threads:
+                thread.join()
+            for name in ("Rinkulo", "TuxPuck"):
+                if isinstance(outcome[name], BaseException):
+                    raise outcome[name]
+                results[name].append(outcome[name])
+            floors.append(run_bare_window(ours, build))
             r, t = results["Rinkulo"][-1], results["TuxPuck"][-1]
-            print("round %d: Rinkulo play %.2f%% + X %.2f%%, idle %.2f%%, start %.0f ms, %.1f MB%s; "
-                  "TuxPuck play %.2f%% + X %.2f%%, idle %.2f%%, start %.0f ms, %.1f MB"
-                  % (rnd, r["play"][0], r["play"][1], r["idle"][0], r["startup"][0], r["memory"],
+            print("round %d (Rinkulo on %s): Rinkulo play %.2f%% + X %.2f%%, idle %.2f%% + X %.2f%%, %.1f frames/s, "
+                  "%.1f drawn ticks/s, start %.0f ms (CPU %.0f ms), %.1f MB (floor %.1f MB)%s; TuxPuck play %.2f%% + X "
+                  "%.2f%%, idle %.2f%% + X %.2f%%, %.1f frames/s, start %.0f ms (CPU %.0f ms), %.1f MB"
+                  % (rnd, ours.display, r["play"][0], r["play"][1], r["idle"][0], r["idle"][1], r["fps"], r["drawn"],
+                     r["startup"][0], r["startup"][1], r["memory"], floors[-1],
                      "" if r["in_match"] else " (NOT IN A MATCH)", t["play"][0], t["play"][1], t["idle"][0],
-                     t["startup"][0], t["memory"]), flush=True)
+                     t["idle"][1], t["fps"], t["startup"][0], t["startup"][1], t["memory"]), flush=True)
     finally:
-        s.close()
+        for s in sessions:
+            s.close()
 
     def median(name, pick):
         return statistics.median(pick(r) for r in results[name])
 
     rows = [
-        ("CPU in a match, the program (% of a core)", lambda r: r["play"][0], 1.5),
-        ("CPU in a match, the X server (% of a core)", lambda r: r["play"][1], 1.5),
-        ("CPU idle, the program (% of a core)", lambda r: r["idle"][0], 1.0),
+        ("CPU in a match, the program (% of a core)", lambda r: r["play"][0], 0.75),
+        ("CPU in a match, the X server (% of a core)", lambda r: r["play"][1], None),
+        ("CPU in a match, program and X server", lambda r: r["play"][0] + r["play"][1], None),
+        ("CPU idle, the program (% of a core)", lambda r: r["idle"][0], 0.6),
         ("CPU idle, the X server (% of a core)", lambda r: r["idle"][1], None),
-        ("start-up to the mapped window (ms)", lambda r: r["startup"][0], 2.0),
-        ("CPU time until the window is mapped (ms)", lambda r: r["startup"][1], 2.0),
+        ("frames a second in a match", lambda r: r["fps"], None),
+        ("ticks drawn a second (the puck moved)", lambda r: r["drawn"], None),
+        ("start-up to the mapped window (ms)", lambda r: r["startup"][0], None),
+        ("CPU time until the window is mapped (ms)", lambda r: r["startup"][1], None),
         ("peak memory (MB)", lambda r: r["memory"], None),
     ]
-    memory_goal_mb = 32
     print("\nmedians of %d round(s), %g s of play each; screenshots in %s" % (args.rounds, args.seconds, args.out))
     print("%-44s %9s %9s %7s  %s" % ("figure", "Rinkulo", "TuxPuck", "ratio", "goal"))
     for label, pick, goal in rows:
         ours, theirs = median("Rinkulo", pick), median("TuxPuck", pick)
-        ratio = ours / theirs if theirs > 0 else float("inf")
-        target = "<= %.1fx" % goal if goal else "<= %d MB" % memory_goal_mb if "memory" in label else ""
-        print("%-44s %9.2f %9.2f %6.2fx  %s" % (label, ours, theirs, ratio, target))
+        ratio = ours / theirs if theirs > 0 else float("nan")
+        print("%-44s %9.2f %9.2f %6.2fx  %s" % (label, ours, theirs, ratio, "<= %.2fx" % goal if goal else ""))
+    floor = statistics.median(floors)
+    memory = median("Rinkulo", lambda r: r["memory"])
+    print("%-44s %9.2f" % ("bare Qt window with SDL audio, peak (MB)", floor))
+    print("%-44s %9.2f  <= 3 MB" % ("Rinkulo above it (MB)", memory - floor))
     print("%-44s %9s" % ("Rinkulo in a match in every round", all(r["in_match"] for r in results["Rinkulo"])))
 
 

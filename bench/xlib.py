@@ -1,6 +1,6 @@
 """The little of Xlib the table-games benchmark needs, through ctypes: waiting for a window to be
-mapped, moving the pointer as a device would (XTest), and a screenshot of the screen. Standard
-library only."""
+mapped, moving the pointer as a device would (XTest), a screenshot of the screen or of part of it, and
+the frames a window is drawn in (XDamage). Standard library only."""
 
 import ctypes
 import ctypes.util
@@ -27,6 +27,14 @@ _x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
 _x11.XFree.argtypes = [ctypes.c_void_p]
 _xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
 _xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+
+_xdamage = ctypes.CDLL(ctypes.util.find_library("Xdamage") or "libXdamage.so.1")
+_xdamage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+_xdamage.XDamageCreate.restype = ctypes.c_ulong
+_xdamage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+_xdamage.XDamageSubtract.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+_xdamage.XDamageDestroy.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+DAMAGE_REPORT_NON_EMPTY = 3
 
 SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 MAP_NOTIFY = 19
@@ -85,10 +93,60 @@ class Display:
         _xtst.XTestFakeMotionEvent(self.handle, 0, int(x), int(y), 0)
         _x11.XFlush(self.handle)
 
-    def grab(self):
-        """The whole screen as a Shot."""
-        w, h = _x11.XDisplayWidth(self.handle, 0), _x11.XDisplayHeight(self.handle, 0)
-        pointer = _x11.XGetImage(self.handle, self.root, 0, 0, w, h, ALL_PLANES, Z_PIXMAP)
+    def frames(self, window, seconds, each=None):
+        """The times at which the window was drawn anew over the seconds: one a burst of drawing, however
+        many requests it took (the window's damage is taken back 2 ms after each report). `each`, when
+        given, is called after each frame with its time (the frame is complete by then)."""
+        event_base, error_base = ctypes.c_int(), ctypes.c_int()
+        if not _xdamage.XDamageQueryExtension(self.handle, ctypes.byref(event_base), ctypes.byref(error_base)):
+            raise RuntimeError("the X server has no DAMAGE extension")
+        damage = _xdamage.XDamageCreate(self.handle, int(window), DAMAGE_REPORT_NON_EMPTY)
+        _x11.XFlush(self.handle)
+        self._drain()
+        _xdamage.XDamageSubtract(self.handle, damage, 0, 0)
+        _x11.XFlush(self.handle)
+        event = (ctypes.c_char * 192)()
+        times = []
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            reported = False
+            while _x11.XPending(self.handle):
+                _x11.XNextEvent(self.handle, event)
+                if ctypes.c_int.from_buffer(event).value == event_base.value:
+                    reported = True
+            if reported:
+                at = time.monotonic()
+                time.sleep(0.002)
+                self._drain()
+                _xdamage.XDamageSubtract(self.handle, damage, 0, 0)
+                _x11.XFlush(self.handle)
+                times.append(at)
+                if each:
+                    each(at)
+            else:
+                time.sleep(0.0005)
+        _xdamage.XDamageDestroy(self.handle, damage)
+        _x11.XFlush(self.handle)
+        return times
+
+    def find_colour(self, x, y, w, h, rgb):
+        """Where on the screen the colour first shows in the area, row by row; None where it does not."""
+        pointer = _x11.XGetImage(self.handle, self.root, x, y, w, h, ALL_PLANES, Z_PIXMAP)
+        image = _XImage.from_address(pointer)
+        stride = image.bytes_per_line
+        raw = ctypes.string_at(image.data, stride * h)
+        _x11.XFree(image.data)
+        _x11.XFree(pointer)
+        at = raw.find(bytes((rgb[2], rgb[1], rgb[0])))
+        while at >= 0 and at % 4:
+            at = raw.find(bytes((rgb[2], rgb[1], rgb[0])), at + 1)
+        return None if at < 0 else (x + (at % stride) // 4, y + at // stride)
+
+    def grab(self, x=0, y=0, w=None, h=None):
+        """The whole screen, or the part of it given, as a Shot."""
+        w = w or _x11.XDisplayWidth(self.handle, 0)
+        h = h or _x11.XDisplayHeight(self.handle, 0)
+        pointer = _x11.XGetImage(self.handle, self.root, x, y, w, h, ALL_PLANES, Z_PIXMAP)
         image = _XImage.from_address(pointer)
         if image.bits_per_pixel != 32:
             raise RuntimeError("screenshots need a 24-bit screen")

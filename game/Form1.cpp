@@ -13,7 +13,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QWindow>
+#include <functional>
+#include <memory>
 
 namespace rinkulo {
 
@@ -55,6 +59,77 @@ int captionNumber(const QString& caption)
     return value;
 }
 
+// In a match the pointer's moves over the table are taken once a tick: each move the window gets is
+// held, the one before it dropped, and the latest is handed on as Qt would have handed it, at the start
+// of the tick that reads the paddle, so the paddle moves once a tick however often the pointer reports.
+// Any other input to the window hands on the held move first, so nothing is seen out of order.
+class PointerOnTicks : public QObject {
+public:
+    PointerOnTicks(Form& form, PictureBox& table, FormTimer& ticks, std::function<bool()> holding)
+        : QObject(&form), form(form), table(table), holding(std::move(holding))
+    {
+        // Before the tick's own handler, which is connected after this.
+        connect(&ticks, &FormTimer::Timer, this, &PointerOnTicks::handOn);
+        form.installEventFilter(this);
+    }
+
+    void handOn()
+    {
+        if (!held || !window)
+            return;
+        const std::unique_ptr<QMouseEvent> move = std::move(held);
+        handing = true;
+        QCoreApplication::sendEvent(window, move.get());
+        handing = false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &form) {
+            // The window exists from the first show on; its events come before the widgets'.
+            if (!window && form.windowHandle()) {
+                window = form.windowHandle();
+                window->installEventFilter(this);
+            }
+            return false;
+        }
+        if (watched != window || handing)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseMove: {
+            auto* move = static_cast<QMouseEvent*>(event);
+            if (move->buttons() == Qt::NoButton && holding() && table.isVisible()
+                && table.rect().contains(table.mapFrom(&form, move->position().toPoint()))) {
+                held.reset(static_cast<QMouseEvent*>(move->clone()));
+                return true;
+            }
+            handOn();
+            return false;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Leave:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::FocusOut:
+            handOn();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    Form& form;
+    PictureBox& table;
+    const std::function<bool()> holding;
+    QPointer<QWindow> window;
+    std::unique_ptr<QMouseEvent> held;
+    bool handing = false;
+};
+
 bool buildForm1(Form& form)
 {
     const std::vector<ControlRow> controls = form1Controls();
@@ -90,6 +165,7 @@ Form1::Form1()
     Combo1.comboBox()->setEditText(nameOf(backgroundColours(), backColor()));
     Combo3.comboBox()->setEditText(nameOf(paddleColours(), paddle1.fillColor()));
     Combo4.comboBox()->setEditText(nameOf(puckColours(), puck.fillColor()));
+    new PointerOnTicks(*this, Picture1, Timer1, [this] { return Timer1.isEnabled() && !paused; });
     connectHandlers();
     // After the tick's handler: each tick ends with the frame that shows it.
     Picture1.drawOnTicksOf(Timer1);
