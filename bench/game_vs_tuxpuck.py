@@ -281,12 +281,12 @@ def run_rinkulo(s, rnd, seconds, idle, frames, together, build, program=None, en
 
 
 def run_bare_window(s, build):
-    """Peak memory of the bare Qt window with SDL's audio open, once it has run a while."""
-    process, _ = s.launch([os.path.join(build, "bare_window")], cwd=build)
+    """Peak memory of the bare Qt window with SDL's audio open, once it has run a while, and its start-up."""
+    process, startup = s.launch([os.path.join(build, "bare_window")], cwd=build)
     time.sleep(3)
     memory = peak_memory_mb(process.pid)
     stop(process)
-    return memory
+    return {"memory": memory, "startup": startup}
 
 
 def main():
@@ -342,7 +342,7 @@ def main():
                   "%.1f drawn ticks/s, start %.0f ms (CPU %.0f ms), %.1f MB (floor %.1f MB)%s; TuxPuck play %.2f%% + X "
                   "%.2f%%, idle %.2f%% + X %.2f%%, %.1f frames/s, start %.0f ms (CPU %.0f ms), %.1f MB"
                   % (rnd, ours.display, r["play"][0], r["play"][1], r["idle"][0], r["idle"][1], r["fps"], r["drawn"],
-                     r["startup"][0], r["startup"][1], r["memory"], floors[-1],
+                     r["startup"][0], r["startup"][1], r["memory"], floors[-1]["memory"],
                      "" if r["in_match"] else " (NOT IN A MATCH)", t["play"][0], t["play"][1], t["idle"][0],
                      t["idle"][1], t["fps"], t["startup"][0], t["startup"][1], t["memory"]), flush=True)
     finally:
@@ -370,9 +370,11 @@ def main():
         ours, theirs = median("Rinkulo", pick), median("TuxPuck", pick)
         ratio = ours / theirs if theirs > 0 else float("nan")
         print("%-44s %9.2f %9.2f %6.2fx  %s" % (label, ours, theirs, ratio, "<= %.2fx" % goal if goal else ""))
-    floor = statistics.median(floors)
+    floor = statistics.median(f["memory"] for f in floors)
     memory = median("Rinkulo", lambda r: r["memory"])
     print("%-44s %9.2f" % ("bare Qt window with SDL audio, peak (MB)", floor))
+    print("%-44s %9.2f" % ("bare Qt window, start-up to mapped (ms)", statistics.median(f["startup"][0] for f in floors)))
+    print("%-44s %9.2f" % ("bare Qt window, CPU until mapped (ms)", statistics.median(f["startup"][1] for f in floors)))
     print("%-44s %9.2f  <= 3 MB" % ("Rinkulo above it (MB)", memory - floor))
     print("%-44s %9s" % ("Rinkulo in a match in every round", all(r["in_match"] for r in results["Rinkulo"])))
 
