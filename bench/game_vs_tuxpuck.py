@@ -67,6 +67,15 @@ def cpu_seconds(pid):
     return total / 1e9
 
 
+def wakes(pid):
+    """How many times the main thread has been run: each wake is one."""
+    try:
+        with open("/proc/%d/task/%d/schedstat" % (pid, pid)) as f:
+            return int(f.read().split()[2])
+    except (OSError, ValueError, IndexError):
+        return 0
+
+
 def peak_memory_mb(pid):
     with open("/proc/%d/status" % pid) as f:
         for line in f:
@@ -165,14 +174,16 @@ class Session:
         return process, ((mapped - started) * 1000, cpu_seconds(process.pid) * 1000)
 
     def cpu(self, pid, seconds, action=None):
-        """Percent of a core used by the program and by the X server over the seconds, or over the action."""
-        program0, server0, t0 = cpu_seconds(pid), cpu_seconds(self.xvfb.pid), time.monotonic()
+        """Percent of a core used by the program and by the X server over the seconds, or over the action,
+        and the wakes a second of the program's main thread."""
+        program0, server0, wakes0, t0 = cpu_seconds(pid), cpu_seconds(self.xvfb.pid), wakes(pid), time.monotonic()
         if action:
             action()
         else:
             time.sleep(seconds)
         elapsed = time.monotonic() - t0
-        return (100 * (cpu_seconds(pid) - program0) / elapsed, 100 * (cpu_seconds(self.xvfb.pid) - server0) / elapsed)
+        return (100 * (cpu_seconds(pid) - program0) / elapsed, 100 * (cpu_seconds(self.xvfb.pid) - server0) / elapsed,
+                (wakes(pid) - wakes0) / elapsed)
 
     def sweep(self, table, seconds):
         """The same path over any table: two slow sines over the player's half, (x, y, w, h) on screen."""
@@ -356,8 +367,10 @@ def main():
         ("CPU in a match, the program (% of a core)", lambda r: r["play"][0], 0.75),
         ("CPU in a match, the X server (% of a core)", lambda r: r["play"][1], None),
         ("CPU in a match, program and X server", lambda r: r["play"][0] + r["play"][1], None),
+        ("main thread wakes a second in a match", lambda r: r["play"][2], None),
         ("CPU idle, the program (% of a core)", lambda r: r["idle"][0], 0.6),
         ("CPU idle, the X server (% of a core)", lambda r: r["idle"][1], None),
+        ("main thread wakes a second idle", lambda r: r["idle"][2], None),
         ("frames a second in a match", lambda r: r["fps"], None),
         ("ticks drawn a second (the puck moved)", lambda r: r["drawn"], None),
         ("start-up to the mapped window (ms)", lambda r: r["startup"][0], None),
