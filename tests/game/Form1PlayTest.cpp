@@ -9,7 +9,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QPaintEvent>
+#include <QWindow>
+#include <utility>
 
 using namespace rinkulo;
 using namespace toolkit;
@@ -148,6 +151,43 @@ TEST_F(Form1PlayTest, EveryTickOfAMatchIsOneFrameAndPointerMovesWaitForTheNext)
         EXPECT_TRUE(counter.painted.contains(control<Shape>(*form, "puck").geometry()));
     }
     EXPECT_FALSE(counter.painted.contains(QPoint(table->width() - 2, 2))) << "only where something moved";
+}
+
+// The pointer's moves as the window gets them from the platform are taken once a tick in a match: the
+// paddle stays until the tick, then stands where the latest move left it, as a move handed to the table
+// itself puts it; a click hands on the move held before it.
+TEST_F(Form1PlayTest, TheWindowsPointerMovesInAMatchAreTakenAtTheTick)
+{
+    QWindow* window = form->windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto& paddle1 = control<Shape>(*form, "paddle1");
+    auto reportMove = [&](float x, float y, QEvent::Type type = QEvent::MouseMove) {
+        const QPointF at = QPointF(table->mapTo(form, QPoint(0, 0))) + QPointF(x / 15, y / 15);
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent move(type, at, at, window->mapToGlobal(at), button,
+                         type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+    };
+    auto placeOf = [&] { return QPointF(paddle1.left(), paddle1.top()); };
+    startMatch();
+    // Whole pixels, as a platform reports them.
+    for (const auto& [x, y] : {std::pair{900.f, 4500.f}, std::pair{1500.f, 4800.f}, std::pair{705.f, 4995.f}}) {
+        SCOPED_TRACE(x);
+        const QPointF before = placeOf();
+        reportMove(x - 300, y - 150);
+        reportMove(x, y);
+        EXPECT_EQ(placeOf(), before) << "the moves wait for the tick";
+        tick();
+        const QPointF taken = placeOf();
+        EXPECT_NE(taken, before);
+        pointAt(x, y);
+        EXPECT_EQ(placeOf(), taken) << "the latest move was taken";
+    }
+    const QPointF before = placeOf();
+    reportMove(1200, 4305);
+    reportMove(1200, 4305, QEvent::MouseButtonPress);
+    reportMove(1200, 4305, QEvent::MouseButtonRelease);
+    EXPECT_NE(placeOf(), before) << "a click hands on the move before it";
 }
 
 TEST_F(Form1PlayTest, TicksAndWritesThatChangeNoPixelPaintNothing)
