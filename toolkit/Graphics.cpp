@@ -204,16 +204,21 @@ const QPixmap& PictureBox::background()
     return backgroundCache;
 }
 
-void PictureBox::paintEvent(QPaintEvent*)
+void PictureBox::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.drawPixmap(0, 0, drawing.isNull() ? background() : drawing);
-    // Children are listed bottom first: the shape raised last is drawn last, on top.
+    // Children are listed bottom first: the shape raised last is drawn last, on top. A frame repaints
+    // only what moved, so most of them lie wholly outside it and are passed over.
+    const QRegion& area = event->region();
     for (QObject* child : children()) {
-        if (auto* shape = qobject_cast<Shape*>(child); shape && shape->isShown())
-            shape->drawOn(painter);
-        else if (auto* line = qobject_cast<Line*>(child); line && line->isShown())
-            line->drawOn(painter);
+        if (auto* shape = qobject_cast<Shape*>(child); shape && shape->isShown()) {
+            if (area.intersects(shape->geometry()))
+                shape->drawOn(painter);
+        } else if (auto* line = qobject_cast<Line*>(child); line && line->isShown()) {
+            if (area.intersects(line->geometry()))
+                line->drawOn(painter);
+        }
     }
     if (!noticeText.isEmpty()) {
         const QRect band = noticeArea();
