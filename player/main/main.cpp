@@ -13,6 +13,9 @@ int main(int argc, char* argv[])
 {
     // Read before the application takes its own options out of argv; the files are kept as its bytes.
     const toolkit::CommandLine line = toolkit::readCommandLineOrExit(argc, argv, tunebox::programInfo);
+    // The desktop's controls and the hand-over use the session bus where there is one; without one the
+    // player plays on its own rather than waiting for libdbus to start a bus.
+    toolkit::lookForSessionBusWithoutStartingOne();
     // The desktop's leave to bring a window forward, taken before the application reads it for its own.
     const QString activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
     const auto app = toolkit::openApplication(argc, argv, tunebox::programInfo);
