@@ -102,6 +102,16 @@ QByteArray fileOfUri(const QString& uri, QString* why)
     return {};
 }
 
+QByteArray fileOfUriBytes(const QByteArray& uri, QString* why)
+{
+    return fileOfUri(uriText(uri), why);
+}
+
+bool looksLikeUri(const QByteArray& text)
+{
+    return isUriText(text);
+}
+
 bool isRegularFile(const QByteArray& path)
 {
     struct stat info { };
