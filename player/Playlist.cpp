@@ -295,6 +295,13 @@ private:
             refuse(shown, QStringLiteral("not a regular file (a device, a FIFO or a socket)"));
             return;
         }
+        // A list's entry named as music is taken at its word, as a file on the command line is: its
+        // decoder tells it when it opens. Reading every entry's first bytes would cost a list of
+        // 100,000 entries as many opens.
+        if (depth > 0 && hasMusicSuffix(path)) {
+            add(path, span);
+            return;
+        }
         FileKind kind;
         QString why;
         if (!kindOf(path, kind, why)) {
@@ -451,7 +458,7 @@ private:
         bool overlong = false;
         if (kind == FileKind::M3u) {
             FileSpan names;
-            while (!full() && reader.next(line, overlong)) {
+            while (!abort && reader.next(line, overlong)) {
                 line = line.trimmed();
                 if (line.startsWith("\xEF\xBB\xBF"))
                     line = line.mid(3);
@@ -466,7 +473,7 @@ private:
                         names.title = textOf(line.mid(line.indexOf(',') + 1).trimmed()).toStdString();
                     continue;
                 }
-                if (++tally.entries > limits.maxEntries) {
+                if (++tally.entries > limits.maxEntries || out.items.size() >= limits.maxEntries) {
                     cutEntries = true;
                     break;
                 }
@@ -618,9 +625,9 @@ private:
         if (file.fd < 0)
             return false;
         char head[12] = {};
-        if (::read(file.fd, head, sizeof head) != qsizetype(sizeof head)
-            || kindOfFile({}, QByteArray(head, 12)) != FileKind::Music
-            || !(std::memcmp(head, "fLaC", 4) == 0 || std::memcmp(head + 8, "WAVE", 4) == 0)) {
+        const ssize_t got = ::read(file.fd, head, sizeof head);
+        const QByteArray start(head, std::max<ssize_t>(got, 0));
+        if (kindOfFile({}, start) != FileKind::Music || !(start.startsWith("fLaC") || start.mid(8, 4) == "WAVE")) {
             why = QStringLiteral("a cue sheet's tracks play from a WAV or FLAC file only");
             return false;
         }
