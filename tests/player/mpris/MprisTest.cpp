@@ -624,6 +624,16 @@ TEST_F(MprisOnBus, OpensOnlyLocalMusicFilesAndSaysWhyNotAsTheCommandLineDoes)
     const QDBusMessage reply = ask("OpenUri", {QStringLiteral("file://localhost") + other});
     EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     EXPECT_EQ(am1().fileName(), other);
+
+    // A folder, or a playlist, is expanded before the call is answered: its files are the queue.
+    QTemporaryDir album;
+    ASSERT_TRUE(album.isValid());
+    for (const char* name : {"10 x.mp3", "9 x.mp3"})
+        ASSERT_TRUE(QFile::copy(fixture("sweep.mp3"), album.filePath(QString::fromLatin1(name))));
+    const QDBusMessage folderReply = ask("OpenUri", {QUrl::fromLocalFile(album.path()).toString()});
+    EXPECT_EQ(folderReply.type(), QDBusMessage::ReplyMessage) << folderReply.errorMessage().toStdString();
+    EXPECT_EQ(am1().fileName(), album.filePath(QStringLiteral("9 x.mp3")));
+    EXPECT_EQ(window->queueEntries().size(), 2);
 }
 
 TEST_F(MprisOnBusTagged, FlacVorbisAndOpusCommentsAreTheSongsMetadata)
