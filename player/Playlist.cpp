@@ -232,9 +232,10 @@ public:
             return;
         }
         const qsizetype items = out.items.size();
-        const qsizetype refusals = out.refusals.size();
         entry(given, path, 0, {});
-        if (out.items.size() == items && out.refusals.size() == refusals && !abort)
+        // A folder or a list that yields nothing says so, after the reasons of its entries if any.
+        const bool saidOfItself = !out.refusals.isEmpty() && out.refusals.last().location == given;
+        if (out.items.size() == items && !saidOfItself && !abort)
             refuse(given, QStringLiteral("it holds nothing the player can play"));
     }
 

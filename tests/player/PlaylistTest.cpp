@@ -191,6 +191,7 @@ TEST_F(PlaylistTest, ListsYieldTheirEntriesAndSayWhyOfThoseThatCannotPlay)
         {"folder.m3u", "sub\n", {"sub/c.wav", "sub/d.wav"}, {}},
         {"bytes.m3u", "caf\xE9.wav\n", {"caf\xE9.wav"}, {}},
         {"missing.m3u", "gone.wav\na.wav\n", {"a.wav"}, {"gone.wav: no such file"}},
+        {"useless.m3u", "gone.wav\n", {}, {"gone.wav: no such file", "useless.m3u: it holds nothing the player can play"}},
         {"device.m3u", "/dev/null\na.wav\n", {"a.wav"}, {"/dev/null: not a regular file"}},
         {"radio.pls", "[playlist]\nFile2=b.flac\nTitle1=First\nFile1=a.wav\nNumberOfEntries=2\nVersion=2\n",
          {"a.wav First/", "b.flac"},
