@@ -170,11 +170,11 @@ private:
     bool openLocation(const QByteArray& location, QByteArray& opened, QString* why);
     bool queueHolds() const;
     void setQueue(QList<QueueItem> entries, qsizetype at);
-    void appendToQueue(const QList<QueueItem>& entries);
+    void appendToQueue(QList<QueueItem> entries);
     bool openItem(const QueueItem& item);
-    bool playItems(const QList<QueueItem>& items);
-    bool enqueueItems(const QList<QueueItem>& items);
-    void takeExpansion(const Expansion& expansion, Adding adding, const Taken& done, bool collectRefusals);
+    bool playItems(QList<QueueItem> items);
+    bool enqueueItems(QList<QueueItem> items);
+    void takeExpansion(Expansion& expansion, Adding adding, const Taken& done, bool collectRefusals);
     void sayCannotPlay(const QByteArray& location, const QString& why);
     bool step(int direction, bool play, QString* why);
 

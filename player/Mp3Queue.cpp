@@ -132,24 +132,21 @@ bool Mp3::playQueue(const QByteArrayList& locations)
         else
             items.append({path, {}});
     }
-    return playItems(items);
+    return playItems(std::move(items));
 }
 
-bool Mp3::playItems(const QList<QueueItem>& items)
+bool Mp3::playItems(QList<QueueItem> items)
 {
-    QList<QueueItem> entries;
-    bool opened = false;
-    for (const QueueItem& item : items) {
-        if (!opened && !openItem(item)) {
-            sayCannotPlay(item.path, refusal(*media));
-            continue;
-        }
-        opened = true;
-        entries << item;
+    // Entries are moved, never copied: a list may hold 100,000.
+    qsizetype first = 0;
+    while (first < items.size() && !openItem(items[first])) {
+        sayCannotPlay(items[first].path, refusal(*media));
+        ++first;
     }
-    if (!opened)
+    if (first == items.size())
         return false;
-    setQueue(entries, 0);
+    items.remove(0, first);
+    setQueue(std::move(items), 0);
     Picture3_Click();
     return true;
 }
@@ -165,12 +162,12 @@ void Mp3::takeLocations(const QByteArrayList& locations, Adding adding, Taken do
             done(taken, refused);
         return;
     }
-    playlists->expand(locations, [this, adding, done = std::move(done), collectRefusals](const Expansion& expansion) {
+    playlists->expand(locations, [this, adding, done = std::move(done), collectRefusals](Expansion& expansion) {
         takeExpansion(expansion, adding, done, collectRefusals);
     });
 }
 
-void Mp3::takeExpansion(const Expansion& expansion, Adding adding, const Taken& done, bool collectRefusals)
+void Mp3::takeExpansion(Expansion& expansion, Adding adding, const Taken& done, bool collectRefusals)
 {
     QStringList refused;
     QStringList* wasTold = refusals;
@@ -178,7 +175,8 @@ void Mp3::takeExpansion(const Expansion& expansion, Adding adding, const Taken& 
         refusals = &refused;
     for (const Expansion::Refusal& refusal : expansion.refusals)
         sayCannotPlay(refusal.location, refusal.why);
-    const bool taken = adding == Adding::Enqueue ? enqueueItems(expansion.items) : playItems(expansion.items);
+    const bool taken =
+        adding == Adding::Enqueue ? enqueueItems(std::move(expansion.items)) : playItems(std::move(expansion.items));
     refusals = wasTold;
     if (done)
         done(taken, refused);
@@ -198,22 +196,22 @@ bool Mp3::enqueue(const QByteArrayList& locations)
         }
         entries.append({path, {}});
     }
-    return enqueueItems(entries);
+    return enqueueItems(std::move(entries));
 }
 
-bool Mp3::enqueueItems(const QList<QueueItem>& entries)
+bool Mp3::enqueueItems(QList<QueueItem> entries)
 {
     if (entries.isEmpty())
         return false;
     const bool idle = media->fileName().isEmpty() || media->playState() == PlayState::Stopped;
     if (!queueHolds()) {
         if (idle)
-            return playItems(entries);
+            return playItems(std::move(entries));
         // A file loaded by name alone heads the queue it now grows.
         setQueue({QueueItem{QFile::encodeName(media->fileName()), {}}}, 0);
     }
     const qsizetype firstAdded = queue.size();
-    appendToQueue(entries);
+    appendToQueue(std::move(entries));
     if (!idle)
         return true;
     const qsizetype was = queueAt;
@@ -276,6 +274,7 @@ void Mp3::setQueue(QList<QueueItem> entries, qsizetype at)
 {
     queue = std::move(entries);
     queueIds.clear();
+    queueIds.reserve(queue.size());
     for (qsizetype i = 0; i < queue.size(); ++i)
         queueIds.append(++lastQueueId);
     queueAt = at;
@@ -283,10 +282,11 @@ void Mp3::setQueue(QList<QueueItem> entries, qsizetype at)
     emit queueChanged();
 }
 
-void Mp3::appendToQueue(const QList<QueueItem>& entries)
+void Mp3::appendToQueue(QList<QueueItem> entries)
 {
-    for (const QueueItem& entry : entries) {
-        queue.append(entry);
+    queue.reserve(queue.size() + entries.size());
+    for (QueueItem& entry : entries) {
+        queue.append(std::move(entry));
         queueIds.append(++lastQueueId);
     }
     emit queueChanged();

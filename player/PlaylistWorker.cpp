@@ -16,7 +16,7 @@ PlaylistWorker::~PlaylistWorker()
     pool.waitForDone();
 }
 
-void PlaylistWorker::expand(const QByteArrayList& locations, std::function<void(const Expansion&)> done)
+void PlaylistWorker::expand(const QByteArrayList& locations, std::function<void(Expansion&)> done)
 {
     ++pending;
     const ExpansionLimits bounds = limits;

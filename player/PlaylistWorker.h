@@ -21,8 +21,9 @@ public:
     explicit PlaylistWorker(QObject* parent = nullptr);
     ~PlaylistWorker() override;
 
-    // Expands `locations` off the window thread and hands the result to `done` on this object's thread.
-    void expand(const QByteArrayList& locations, std::function<void(const Expansion&)> done);
+    // Expands `locations` off the window thread and hands the result to `done` on this object's thread,
+    // for it to keep.
+    void expand(const QByteArrayList& locations, std::function<void(Expansion&)> done);
 
     // Whether a request is still being expanded.
     bool busy() const { return pending > 0; }

@@ -1,12 +1,12 @@
 // Folders, playlists and cue sheets expanded into queue entries: what each kind yields and in which
 // order, what is skipped and why, hostile lists that must cost no more than the entries they keep, and
 // the window that takes them without waiting on the disk.
+#include "player/Playlist.h"
 #include "../common/FormsFixture.h"
+#include "player/Handover.h"
 #include "player/MediaPlayer.h"
 #include "player/Mp3.h"
-#include "player/Playlist.h"
 #include "player/PlaylistWorker.h"
-#include "player/Handover.h"
 #include "player/app.h"
 #include "testing/player/PlayerProbe.h"
 #include "tests/player/MediaTestFiles.h"
@@ -105,9 +105,8 @@ TEST_F(PlaylistTest, NamesAreOrderedAsPeopleReadThem)
         const char* before;
         const char* after;
     } cases[] = {
-        {"2 x", "10 x"},   {"track9", "track10"}, {"a", "B"},      {"B", "c"},       {"01", "2"},
-        {"x2y", "x2z"},    {"a1", "a01b"},        {"abc", "abcd"}, {"Z", "\xC3\xA9"}, {"1", "a"},
-        {"a2b9c", "a2b10"}, {"007", "7a"},
+        {"2 x", "10 x"}, {"track9", "track10"}, {"a", "B"},        {"B", "c"}, {"01", "2"},        {"x2y", "x2z"},
+        {"a1", "a01b"},  {"abc", "abcd"},       {"Z", "\xC3\xA9"}, {"1", "a"}, {"a2b9c", "a2b10"}, {"007", "7a"},
     };
     for (const auto& [before, after] : cases) {
         EXPECT_TRUE(tunebox::naturalLess(before, after)) << before << " < " << after;
@@ -181,19 +180,29 @@ TEST_F(PlaylistTest, ListsYieldTheirEntriesAndSayWhyOfThoseThatCannotPlay)
         std::vector<const char*> reasons;  // each must be said
     } cases[] = {
         {"plain.m3u", "a.wav\r\n\n  b.flac  \n# a comment\n", {"a.wav", "b.flac"}, {}},
-        {"titled.m3u8", "#EXTM3U\n#EXTINF:123,Artist - Title\na.wav\nb.flac\n", {"a.wav Artist - Title/", "b.flac"}, {}},
-        {"sub/up.m3u", "../a.wav\nc.wav\n" + a + "\nfile://" + path("b.flac") + "\n",
+        {"titled.m3u8",
+         "#EXTM3U\n#EXTINF:123,Artist - Title\na.wav\nb.flac\n",
+         {"a.wav Artist - Title/", "b.flac"},
+         {}},
+        {"sub/up.m3u",
+         "../a.wav\nc.wav\n" + a + "\nfile://" + path("b.flac") + "\n",
          {"a.wav", "sub/c.wav", "a.wav", "b.flac"},
          {}},
-        {"remote.m3u", "http://example.com/x.mp3\nfile://elsewhere/a.wav\nftp:x\na.wav\n", {"a.wav"},
+        {"remote.m3u",
+         "http://example.com/x.mp3\nfile://elsewhere/a.wav\nftp:x\na.wav\n",
+         {"a.wav"},
          {"http://example.com/x.mp3: only local files", "file://elsewhere/a.wav: only local files",
           "ftp:x: only local files"}},
         {"folder.m3u", "sub\n", {"sub/c.wav", "sub/d.wav"}, {}},
         {"bytes.m3u", "caf\xE9.wav\n", {"caf\xE9.wav"}, {}},
         {"missing.m3u", "gone.wav\na.wav\n", {"a.wav"}, {"gone.wav: no such file"}},
-        {"useless.m3u", "gone.wav\n", {}, {"gone.wav: no such file", "useless.m3u: it holds nothing the player can play"}},
+        {"useless.m3u",
+         "gone.wav\n",
+         {},
+         {"gone.wav: no such file", "useless.m3u: it holds nothing the player can play"}},
         {"device.m3u", "/dev/null\na.wav\n", {"a.wav"}, {"/dev/null: not a regular file"}},
-        {"radio.pls", "[playlist]\nFile2=b.flac\nTitle1=First\nFile1=a.wav\nNumberOfEntries=2\nVersion=2\n",
+        {"radio.pls",
+         "[playlist]\nFile2=b.flac\nTitle1=First\nFile1=a.wav\nNumberOfEntries=2\nVersion=2\n",
          {"a.wav First/", "b.flac"},
          {}},
         {"self.m3u", "a.wav\nself.m3u\nb.flac\n", {"a.wav", "b.flac"}, {"self.m3u: the list names itself"}},
@@ -242,10 +251,13 @@ TEST_F(PlaylistTest, ACueSheetYieldsItsTracksFromIndexToIndex)
          "TRACK 03 AUDIO\nINDEX 01 00:20:00\n",
          {"album.flac@750-1500", "album.flac@1500--1"},
          {"track 02: its INDEX 01 (00:05:00) is not after the track's before it (00:10:00)"}},
-        {"broken.cue", "FILE album.flac WAVE\nTRACK 01 AUDIO\nINDEX 01 00:61:00\nTRACK 02 AUDIO\nINDEX 01 1:00:75\n",
+        {"broken.cue",
+         "FILE album.flac WAVE\nTRACK 01 AUDIO\nINDEX 01 00:61:00\nTRACK 02 AUDIO\nINDEX 01 1:00:75\n",
          {},
          {"track 01: it has no INDEX 01", "track 02: it has no INDEX 01"}},
-        {"mp3.cue", "FILE album.mp3 MP3\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", {},
+        {"mp3.cue",
+         "FILE album.mp3 MP3\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
+         {},
          {"album.mp3: a cue sheet's tracks play from a WAV or FLAC file only"}},
         {"gone.cue", "FILE gone.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", {}, {"gone.wav: no such file"}},
     };
@@ -361,13 +373,13 @@ protected:
 // Four seconds of a WAV, and a cue sheet of three tracks over it: 0-1 s, 1-3 s, 3 s to the end.
 TEST_F(PlaylistWindowTest, ACueSheetsTracksPlayAsEntriesOfTheirOwnWithTheirNames)
 {
-    writeFile(dir.filePath("album.wav"), wavBytes(deviceRate, 2, 4 * deviceRate, [](int f, int) {
-                  return sine(440, 8000, f, deviceRate);
-              }));
-    writeFile(dir.filePath("album.cue"), "PERFORMER \"The Band\"\nFILE \"album.wav\" WAVE\n"
-                                         "TRACK 01 AUDIO\nTITLE \"First\"\nINDEX 01 00:00:00\n"
-                                         "TRACK 02 AUDIO\nTITLE \"Second\"\nPERFORMER \"Guest\"\nINDEX 01 00:01:00\n"
-                                         "TRACK 03 AUDIO\nTITLE \"Third\"\nINDEX 01 00:03:00\n");
+    writeFile(dir.filePath("album.wav"),
+              wavBytes(deviceRate, 2, 4 * deviceRate, [](int f, int) { return sine(440, 8000, f, deviceRate); }));
+    writeFile(dir.filePath("album.cue"),
+              "PERFORMER \"The Band\"\nFILE \"album.wav\" WAVE\n"
+              "TRACK 01 AUDIO\nTITLE \"First\"\nINDEX 01 00:00:00\n"
+              "TRACK 02 AUDIO\nTITLE \"Second\"\nPERFORMER \"Guest\"\nINDEX 01 00:01:00\n"
+              "TRACK 03 AUDIO\nTITLE \"Third\"\nINDEX 01 00:03:00\n");
     ASSERT_TRUE(tunebox::startUp(QByteArrayList{path("album.cue")}));
     EXPECT_EQ(tunebox::PlayerProbe::queuePlace(window()), "1 of 3");
     EXPECT_EQ(am1().playState(), PlayState::Playing);
@@ -393,11 +405,11 @@ TEST_F(PlaylistWindowTest, ACueSheetsTracksPlayAsEntriesOfTheirOwnWithTheirNames
 
 TEST_F(PlaylistWindowTest, ATrackPastItsFilesEndIsSkippedWithItsReason)
 {
-    writeFile(dir.filePath("short.wav"), wavBytes(deviceRate, 2, deviceRate, [](int f, int) {
-                  return sine(440, 8000, f, deviceRate);
-              }));
-    writeFile(dir.filePath("short.cue"), "FILE short.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
-                                         "TRACK 02 AUDIO\nINDEX 01 00:05:00\n");
+    writeFile(dir.filePath("short.wav"),
+              wavBytes(deviceRate, 2, deviceRate, [](int f, int) { return sine(440, 8000, f, deviceRate); }));
+    writeFile(dir.filePath("short.cue"),
+              "FILE short.wav WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+              "TRACK 02 AUDIO\nINDEX 01 00:05:00\n");
     testing::internal::CaptureStderr();
     ASSERT_TRUE(tunebox::startUp(QByteArrayList{path("short.cue")}));
     EXPECT_FALSE(window().goNext());
@@ -440,6 +452,40 @@ TEST_F(PlaylistWindowTest, ExpandingDoesNotHoldTheWindow)
     EXPECT_TRUE(taken);
     EXPECT_EQ(tunebox::PlayerProbe::queuePlace(window()), "1 of 2000");
     EXPECT_EQ(am1().fileName(), dir.filePath("many/0.wav"));
+}
+
+// Not a timed test: how long the window takes to queue a folder of 2,000 files and a list of 100,000
+// entries, and the longest its events waited meanwhile, are printed for the record.
+TEST_F(PlaylistWindowTest, TimeToQueueAFolderAndAListAndTheLongestTheWindowWaited)
+{
+    tunebox::startUp();
+    QDir().mkdir(dir.filePath("many"));
+    const QByteArray song = wavBytes(deviceRate, 1, 441, [](int f, int) { return sine(440, 8000, f, deviceRate); });
+    for (int i = 0; i < 2000; ++i)
+        writeFile(dir.filePath(QStringLiteral("many/%1.wav").arg(i)), song);
+    QByteArray list;
+    for (int i = 0; i < 100'000; ++i)
+        list += "many/" + QByteArray::number(i % 2000) + ".wav\n";
+    writeFile(dir.filePath("big.m3u"), list);
+    for (const char* name : {"many", "big.m3u"}) {
+        bool finished = false;
+        QElapsedTimer clock, sinceTurn;
+        qint64 longestWaitMs = 0;
+        QTimer turn;
+        QObject::connect(&turn, &QTimer::timeout,
+                         [&] { longestWaitMs = std::max(longestWaitMs, sinceTurn.restart()); });
+        clock.start();
+        sinceTurn.start();
+        turn.start(0);
+        window().takeLocations({path(name)}, tunebox::Adding::Replace,
+                               [&](bool, const QStringList&) { finished = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 60'000));
+        const qint64 totalMs = clock.elapsed();
+        QCoreApplication::processEvents();
+        std::cout << "[ figures  ] queueing " << name << " (" << window().queueEntries().size()
+                  << " entries): " << totalMs << " ms; the window waited at most " << longestWaitMs << " ms\n";
+    }
+    EXPECT_EQ(window().queueEntries().size(), 100'000);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A cue sheet's track as its own decoder: it starts on the frame its index names, ends on the next
 // one's, seeks within itself and refuses a part that lies outside its file.
-#include "player/engine/AudioDecoder.h"
 #include "player/engine/RangeDecoder.h"
+#include "player/engine/AudioDecoder.h"
 #include "tests/player/MediaTestFiles.h"
 
 #include <QTemporaryDir>

@@ -204,7 +204,8 @@ TEST_F(Handover, FoldersAndPlaylistsAreHandedOverAndTheirRefusalsSaidByTheSecond
     EXPECT_TRUE(handed.err.contains(QLatin1String("http://example.com/x.mp3: only local files")))
         << handed.err.toStdString();
     // The folder comes first, in natural order; its space is escaped in the URI the desktop hears.
-    const QString head = QUrl::fromLocalFile(folder.filePath(QStringLiteral("album/2 b.mp3"))).toString(QUrl::FullyEncoded);
+    const QString head =
+        QUrl::fromLocalFile(folder.filePath(QStringLiteral("album/2 b.mp3"))).toString(QUrl::FullyEncoded);
     EXPECT_TRUE(waitFor([&] { return playingUrl() == head; })) << playingUrl().toStdString();
     EXPECT_EQ(queued(), 3);
 }
