@@ -4,13 +4,13 @@
 // hostile list costs time and memory in proportion to the entries it yields.
 #include "player/Playlist.h"
 
+#include "player/CueSheet.h"
 #include "player/Locations.h"
+#include "player/PlaylistReader.h"
 
 #include <QDir>
-#include <QStringDecoder>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +19,6 @@
 #include <climits>
 #include <cstring>
 #include <map>
-#include <set>
 #include <utility>
 
 namespace tunebox {
@@ -33,19 +32,6 @@ const QString unknownKind = QStringLiteral(
     "playlists and cue sheets)");
 
 using FileId = std::pair<dev_t, ino_t>;
-
-QString errnoText(int error)
-{
-    return error == ENOENT ? QStringLiteral("no such file") : QString::fromLocal8Bit(std::strerror(error));
-}
-
-// A text as a list holds it: UTF-8 where it is valid, Latin-1 otherwise (older cue sheets and M3U).
-QString textOf(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
-}
 
 // An MPEG audio frame header at the very start: sync, a version, a layer, a bitrate and a rate that exist.
 bool startsWithMpegFrame(const QByteArray& head)
@@ -64,159 +50,10 @@ bool isCueKeyword(const QByteArray& word)
     return words.contains(word.toUpper());
 }
 
-// A file opened for reading only if it is regular: a FIFO or a device changed in for the file after
-// its stat is never waited on.
-int openRegular(const QByteArray& path, QString& why)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        why = errnoText(errno);
-        return -1;
-    }
-    struct stat info { };
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        why = QStringLiteral("not a regular file");
-        return -1;
-    }
-    return fd;
-}
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd(fd) { }
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int fd;
-};
-
-// A list's lines, read a chunk at a time up to the list's bound in bytes. A line longer than the
-// bound on lines is handed out as overlong, without its bytes, having cost no more than the bound.
-class LineReader {
-public:
-    LineReader(int fd, const ExpansionLimits& limits) : fd(fd), limits(limits) { }
-
-    bool next(QByteArray& line, bool& overlong)
-    {
-        for (;;) {
-            const qsizetype newline = buffer.indexOf('\n', at);
-            if (newline >= 0 || (atEnd && (at < buffer.size() || skipping))) {
-                const qsizetype end = newline >= 0 ? newline : buffer.size();
-                overlong = skipping || end - at > limits.maxLineBytes;
-                skipping = false;
-                line = overlong ? QByteArray() : buffer.mid(at, end - at);
-                if (line.endsWith('\r'))
-                    line.chop(1);
-                at = newline >= 0 ? end + 1 : buffer.size();
-                return true;
-            }
-            if (atEnd)
-                return false;
-            buffer.remove(0, at);
-            at = 0;
-            if (buffer.size() > limits.maxLineBytes) {
-                skipping = true;
-                buffer.clear();
-            }
-            fill();
-        }
-    }
-
-    // Whether the list ran on past its bound in bytes.
-    bool cut() const { return cut_; }
-    bool failed() const { return failed_; }
-
-private:
-    void fill()
-    {
-        if (total >= limits.maxListBytes) {
-            char probe;
-            cut_ = ::read(fd, &probe, 1) > 0;
-            atEnd = true;
-            return;
-        }
-        char chunk[64 * 1024];
-        const auto want = size_t(std::min<qint64>(sizeof chunk, limits.maxListBytes - total));
-        ssize_t got;
-        do
-            got = ::read(fd, chunk, want);
-        while (got < 0 && errno == EINTR);
-        if (got <= 0) {
-            failed_ = got < 0;
-            atEnd = true;
-            return;
-        }
-        total += got;
-        buffer.append(chunk, got);
-    }
-
-    const int fd;
-    const ExpansionLimits& limits;
-    QByteArray buffer;
-    qsizetype at = 0;
-    qint64 total = 0;
-    bool atEnd = false, skipping = false, cut_ = false, failed_ = false;
-};
-
 QByteArray folderOf(const QByteArray& path)
 {
     const qsizetype slash = path.lastIndexOf('/');
     return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
-// A cue sheet's words: a keyword and its arguments, quoted ones taken whole.
-QByteArrayList cueWords(const QByteArray& line)
-{
-    QByteArrayList words;
-    qsizetype i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-            ++i;
-        if (i >= line.size())
-            break;
-        if (line[i] == '"') {
-            const qsizetype close = line.indexOf('"', i + 1);
-            const qsizetype end = close < 0 ? line.size() : close;
-            words << line.mid(i + 1, end - i - 1);
-            i = end + 1;
-        } else {
-            qsizetype end = i;
-            while (end < line.size() && line[end] != ' ' && line[end] != '\t')
-                ++end;
-            words << line.mid(i, end - i);
-            i = end;
-        }
-    }
-    return words;
-}
-
-// mm:ss:ff, in frames of 1/75 s; -1 for anything else.
-qint64 cueTime(const QByteArray& text)
-{
-    const QByteArrayList parts = text.split(':');
-    if (parts.size() != 3)
-        return -1;
-    bool ok[3];
-    const qint64 minutes = parts[0].toLongLong(&ok[0]);
-    const qint64 seconds = parts[1].toLongLong(&ok[1]);
-    const qint64 frames = parts[2].toLongLong(&ok[2]);
-    if (!ok[0] || !ok[1] || !ok[2] || minutes < 0 || minutes > 9999 || seconds < 0 || seconds > 59 || frames < 0
-        || frames >= FileSpan::cueFramesPerSecond)
-        return -1;
-    return (minutes * 60 + seconds) * FileSpan::cueFramesPerSecond + frames;
-}
-
-QString cueTimeText(qint64 frames)
-{
-    return QStringLiteral("%1:%2:%3")
-        .arg(frames / (60 * FileSpan::cueFramesPerSecond), 2, 10, QLatin1Char('0'))
-        .arg(frames / FileSpan::cueFramesPerSecond % 60, 2, 10, QLatin1Char('0'))
-        .arg(frames % FileSpan::cueFramesPerSecond, 2, 10, QLatin1Char('0'));
 }
 
 class Expander {
@@ -531,58 +368,24 @@ private:
             refuse(shown, why);
             return;
         }
-        struct Track {
-            QByteArray file;  // empty when the sheet's FILE cannot play
-            QByteArray number;
-            qint64 start = -1;
-            std::string title, performer;
-        };
-        std::vector<Track> tracks;
-        std::string albumPerformer;
-        QByteArray currentFile;
-        std::map<QByteArray, QString> badFiles;
         LineReader reader(file.fd, limits);
-        QByteArray line;
-        bool overlong = false;
-        bool cutEntries = false;
-        while (reader.next(line, overlong) && !abort) {
-            if (overlong)
-                continue;
-            const QByteArrayList words = cueWords(line);
-            if (words.size() < 2)
-                continue;
-            const QByteArray keyword = words[0].toUpper();
-            if (keyword == "FILE") {
-                currentFile = entryPath(folderOf(path), words[1], why);
-                if (currentFile.isEmpty())
-                    badFiles[words[1]] = why;
-                else if (!cueFileTakes(currentFile, why)) {
-                    badFiles[currentFile] = why;
-                    currentFile.clear();
+        CueSheet sheet = readCueSheet(reader, limits.maxEntries, abort);
+        // Each file the sheet names, as written, to its path; "" for one that cannot play, said once.
+        std::map<QByteArray, QByteArray> files;
+        for (CueTrack& track : sheet.tracks) {
+            auto [known, added] = files.try_emplace(track.file);
+            if (added && !track.file.isEmpty()) {
+                known->second = entryPath(folderOf(path), track.file, why);
+                if (known->second.isEmpty() || !cueFileTakes(known->second, why)) {
+                    refuse(known->second.isEmpty() ? track.file : known->second, why);
+                    known->second.clear();
                 }
-            } else if (keyword == "TRACK") {
-                if (qsizetype(tracks.size()) >= limits.maxEntries) {
-                    cutEntries = true;
-                    break;
-                }
-                tracks.push_back({currentFile, words[1], -1, {}, albumPerformer});
-            } else if (keyword == "TITLE" || keyword == "PERFORMER") {
-                const std::string text = textOf(words[1]).toStdString();
-                if (tracks.empty()) {
-                    if (keyword == "PERFORMER")
-                        albumPerformer = text;
-                } else {
-                    (keyword == "TITLE" ? tracks.back().title : tracks.back().performer) = text;
-                }
-            } else if (keyword == "INDEX" && words.size() >= 3 && words[1].toInt() == 1 && !tracks.empty()) {
-                tracks.back().start = cueTime(words[2]);
             }
+            track.file = known->second;
         }
-        for (const auto& [name, reason] : badFiles)
-            refuse(name, reason);
-        ListTally tally;
+        const std::vector<CueTrack>& tracks = sheet.tracks;
         for (size_t i = 0; i < tracks.size() && !full(); ++i) {
-            const Track& track = tracks[i];
+            const CueTrack& track = tracks[i];
             const QByteArray named = shown + " track " + track.number;
             if (track.file.isEmpty())
                 continue;
@@ -607,7 +410,7 @@ private:
             }
             add(track.file, span);
         }
-        endList(shown, reader, tally, cutEntries);
+        endList(shown, reader, {}, sheet.cut);
     }
 
     // A cue sheet plays parts of a WAV or FLAC file: formats whose frames are counted exactly.
