@@ -14,9 +14,9 @@
 namespace tunebox {
 
 struct CueTrack {
-    QByteArray file;    // as the sheet's FILE writes it; "" before any FILE
-    QByteArray number;  // as the sheet writes it
-    qint64 start = -1;  // INDEX 01 in frames of 1/75 s; -1 for none, or one that is no time
+    QByteArray file;               // as the sheet's FILE writes it; "" before any FILE
+    QByteArray number;             // as the sheet writes it
+    qint64 start = -1;             // INDEX 01 in frames of 1/75 s; -1 for none, or one that is no time
     std::string title, performer;  // the track's, or the sheet's PERFORMER; UTF-8
 };
 

@@ -70,6 +70,12 @@ public:
         }
         const qsizetype items = out.items.size();
         entry(given, path, 0, {});
+        if (visited >= limits.maxVisits && !saidVisits) {
+            saidVisits = true;
+            refuse(given,
+                   QStringLiteral("its folders and lists name more than %1 entries in all; the rest are left out")
+                       .arg(limits.maxVisits));
+        }
         // A folder or a list that yields nothing says so, after the reasons of its entries if any.
         const bool saidOfItself = !out.refusals.isEmpty() && out.refusals.last().location == given;
         if (out.items.size() == items && !saidOfItself && !abort)
@@ -79,7 +85,15 @@ public:
     Expansion out;
 
 private:
-    bool full() const { return out.items.size() >= limits.maxEntries || abort.load(std::memory_order_relaxed); }
+    bool full() const
+    {
+        return out.items.size() >= limits.maxEntries || visited >= limits.maxVisits
+            || abort.load(std::memory_order_relaxed);
+    }
+
+    // Counts an entry looked at, kept or not: lists that name each other many times over cost no more
+    // than this bound, however few entries they yield.
+    void visit() { ++visited; }
 
     void refuse(const QByteArray& location, const QString& why) { out.refusals.append({location, why}); }
 
@@ -200,6 +214,7 @@ private:
         for (const QByteArray& name : names) {
             if (full())
                 break;
+            visit();
             const QByteArray child = prefix + name;
             struct stat childInfo { };
             if (stat(child.constData(), &childInfo) != 0)
@@ -252,6 +267,7 @@ private:
     void listEntry(const QByteArray& listPath, const QByteArray& text, int depth, const FileSpan& span,
                    ListTally& tally)
     {
+        visit();
         const qsizetype said = out.refusals.size();
         QString why;
         const QByteArray path = entryPath(folderOf(listPath), text, why);
@@ -441,7 +457,8 @@ private:
     const std::atomic<bool>& abort;
     const ExpansionLimits& limits;
     std::vector<FileId> open;  // the folders and lists being expanded, outermost first
-    bool saidFull = false;
+    bool saidFull = false, saidVisits = false;
+    qsizetype visited = 0;
 };
 
 }  // namespace

@@ -38,6 +38,7 @@ struct ExpansionLimits {
     qsizetype maxEntries = 100'000;          // of one list, and of the whole expansion
     qint64 maxListBytes = 16 * 1024 * 1024;  // of one list or cue sheet
     qsizetype maxLineBytes = 8192;           // longer lines are no entries: no path is that long
+    qsizetype maxVisits = 1'000'000;         // entries looked at in all, however many are kept
     int maxDepth = 32;                       // of folders, and of lists inside lists
     qsizetype maxReasonsPerList = 20;        // refusals said for one list; the rest are counted
 };

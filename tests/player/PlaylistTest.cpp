@@ -320,6 +320,25 @@ TEST_F(PlaylistTest, HostileListsAreCutAndCostOnlyWhatTheyKeep)
     EXPECT_NE(reasons(fifo).find("not a regular file"), std::string::npos);
 }
 
+// A list naming a list of many entries many times over would cost their product: the entries looked
+// at in all are bounded, whatever they yield.
+TEST_F(PlaylistTest, ListsThatNameEachOtherManyTimesOverAreBoundedInAll)
+{
+    QByteArray bad;
+    for (int i = 0; i < 2000; ++i)
+        bad += "gone" + QByteArray::number(i) + ".wav\n";
+    make("bad.m3u", bad);
+    make("outer.m3u", QByteArray("bad.m3u\n").repeated(2000));
+    ExpansionLimits limits;
+    limits.maxVisits = 50'000;
+    const Expansion found = expand({"outer.m3u"}, limits);
+    EXPECT_TRUE(found.items.isEmpty());
+    EXPECT_NE(reasons(found).find("outer.m3u: its folders and lists name more than 50000 entries in all"),
+              std::string::npos)
+        << reasons(found).substr(0, 2000);
+    EXPECT_LE(found.refusals.size(), limits.maxReasonsPerList + 5);
+}
+
 TEST_F(PlaylistTest, ALocationOfNoKindSaysWhichKindsThePlayerTakes)
 {
     make("notes.txt", "hello");
