@@ -15,8 +15,12 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTextStream>
+#include <QTimer>
 
 #include <climits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tunebox {
@@ -114,15 +118,60 @@ bool HandoverAdaptor::Open(const QByteArrayList& files, bool enqueue, QStringLis
         else
             paths << file;
     }
-    Mp3& window = owner.window();
-    bool taken = false;
-    if (!paths.isEmpty()) {
-        window.sendRefusalsTo(&refused);
-        taken = enqueue ? window.enqueue(paths) : window.playQueue(paths);
-        window.sendRefusalsTo(nullptr);
+    if (paths.isEmpty()) {
+        owner.notify();
+        return false;
     }
-    owner.notify();
-    return taken;
+    // Plain music files are answered at once. Folders and lists are expanded off the window thread and
+    // answered when they have been, or, should that take longer than the caller waits, at once with
+    // the files taken and the reasons said on this player's stderr.
+    struct Answer {
+        QDBusMessage call;
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QStringList early;
+        bool sent = false;
+        bool fromBus = false;
+        bool answered = false, taken = false;  // called here, not from the bus
+        QStringList said;
+    };
+    auto answer = std::make_shared<Answer>();
+    answer->early = refused;
+    answer->fromBus = owner.calledFromDBus();
+    if (answer->fromBus) {
+        owner.setDelayedReply(true);
+        answer->call = owner.message();
+        answer->bus = owner.connection();
+        QTimer::singleShot(replyWithinMs, &owner, [answer] {
+            if (answer->sent)
+                return;
+            answer->sent = true;
+            answer->bus.send(answer->call.createReply(QVariantList{true, QVariant(answer->early)}));
+        });
+    }
+    QPointer<Mpris> player(&owner);
+    owner.window().takeLocations(
+        paths, enqueue ? Adding::Enqueue : Adding::Replace,
+        [answer, player](bool taken, const QStringList& said) {
+            if (player)
+                player->notify();
+            if (!answer->fromBus) {
+                answer->answered = true;
+                answer->taken = taken;
+                answer->said = said;
+                return;
+            }
+            if (answer->sent) {
+                for (const QString& line : said)
+                    QTextStream(stderr) << "tunebox: " << line << Qt::endl;
+                return;
+            }
+            answer->sent = true;
+            answer->bus.send(answer->call.createReply(QVariantList{taken, QVariant(answer->early + said)}));
+        },
+        true);
+    // Called from the bus, the answer goes by the message; called here, only plain files' comes now.
+    refused << answer->said;
+    return answer->answered && answer->taken;
 }
 
 void HandoverAdaptor::Raise(const QString& activationToken)
@@ -167,7 +216,11 @@ HandoverOutcome handOver(const QByteArrayList& locations, Adding adding, const Q
     for (const QByteArray& location : locations) {
         QString why;
         const QByteArray file = localFile(location, &why);
-        if (file.isEmpty() || !isRegularFile(file))
+        struct stat info { };
+        const bool there = !file.isEmpty() && !file.contains('\0') && stat(file.constData(), &info) == 0;
+        if (there && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+            why = QStringLiteral("not a regular file");
+        if (!there || !why.isEmpty())
             outcome.refused << QStringLiteral("cannot play %1: %2")
                                    .arg(QFile::decodeName(location),
                                         why.isEmpty() ? QStringLiteral("no such file") : why);

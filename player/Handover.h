@@ -53,6 +53,9 @@ public:
     // The most files one call takes, and the longest path: a caller cannot make the queue grow
     // out of proportion in one go.
     static constexpr qsizetype maxFiles = 10'000;
+    // The longest the answer to Open waits for folders and lists to be expanded: well within the
+    // second a second start waits for it.
+    static constexpr int replyWithinMs = 500;
 
     explicit HandoverAdaptor(Mpris& owner);
     ~HandoverAdaptor() override;

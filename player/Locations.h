@@ -17,11 +17,21 @@ QByteArray localFile(const QByteArray& location, QString* why = nullptr);
 // scheme or machine, a relative URI, not a URI, a name holding a NUL or longer than PATH_MAX.
 QByteArray fileOfUri(const QString& uri, QString* why = nullptr);
 
+// fileOfUri for a URI given as bytes (a list's entry, an argument): a byte outside ASCII stands for
+// itself, so that a name written out raw keeps its bytes whether or not they are UTF-8.
+QByteArray fileOfUriBytes(const QByteArray& uri, QString* why = nullptr);
+
+// Whether `text` begins as a URI does (a scheme of two characters or more and a colon).
+bool looksLikeUri(const QByteArray& text);
+
 // Whether `path`, as the system spells it, names a regular file (through links).
 bool isRegularFile(const QByteArray& path);
 
-// A file a drop or the desktop may hand over: an existing file of a type the player opens (those the
-// Open dialog lists, FLAC and Ogg too).
+// Whether the name's suffix is one of a type the player opens; reads nothing.
+bool hasMusicSuffix(const QByteArray& path);
+
+// An existing regular file whose name says it is of a type the player opens (those the Open dialog
+// lists, FLAC and Ogg too).
 bool isMusicFile(const QByteArray& path);
 
 }  // namespace tunebox

@@ -3,6 +3,7 @@
 // and the news it hears from it, in the component's units.
 
 #include "player/engine/PlayState.h"
+#include "player/engine/RangeDecoder.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -53,6 +54,13 @@ public:
     // Opens a file by its path as the system spells it, which need not be UTF-8. A file that cannot be
     // opened leaves the loaded one as it was, and lastError() says why.
     virtual bool openFile(const QByteArray& path) = 0;
+    // Opens the part `span` of a file, a cue sheet's track, as if it were a file of its own, with the
+    // span's names in place of the file's title and artist. A stand-in that plays whole files opens it.
+    virtual bool openPart(const QByteArray& path, const FileSpan& span)
+    {
+        (void)span;
+        return openFile(path);
+    }
     virtual QString lastError() const = 0;
     // The loaded file as it is shown, or "" when none is.
     virtual QString fileName() const = 0;

@@ -136,9 +136,17 @@ bool MediaPlayer::setFileName(const QString& path)
 
 bool MediaPlayer::openFile(const QByteArray& path)
 {
+    return openPart(path, {});
+}
+
+bool MediaPlayer::openPart(const QByteArray& path, const FileSpan& span)
+{
     std::string error;
     // A NUL would end the name early, so another file than the one named would open.
     std::unique_ptr<AudioDecoder> decoder = path.contains('\0') ? nullptr : openAudioDecoder(path.toStdString(), error);
+    const bool whole = span.startCue == 0 && span.endCue < 0 && span.title.empty() && span.performer.empty();
+    if (decoder && !whole)
+        decoder = openRangeDecoder(std::move(decoder), span, error);
     if (!decoder) {
         lastError_ = error.empty() ? QStringLiteral("the name holds a NUL byte") : QString::fromStdString(error);
         return false;

@@ -35,6 +35,7 @@ public:
     QByteArray filePath() const;
     QString fileUri() const;
     bool openFile(const QByteArray& path) override;
+    bool openPart(const QByteArray& path, const FileSpan& span) override;
     quint64 loadCount() const override { return loadCount_; }
     // Why the last file was refused.
     QString lastError() const override { return lastError_; }

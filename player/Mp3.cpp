@@ -1,6 +1,7 @@
 // The player window: its shell (outline, stay-on-top, its own title bar, dragging, minimise and
 // close) and its handlers, which pass the user's actions to the media component and draw progress.
 #include "player/Mp3.h"
+#include "player/PlaylistWorker.h"
 
 #include "player/MediaPlayer.h"
 #include "player/ProgressOffset.h"
@@ -110,7 +111,8 @@ Mp3::Mp3()
       HScroll1(ctl<HScrollBar>("HScroll1")), HScroll2(ctl<HScrollBar>("HScroll2")),
       Picture1(ctl<PictureBox>("Picture1")), Picture11(ctl<PictureBox>("Picture11")),
       Picture9(ctl<PictureBox>("Picture9")), Timer1(ctl<FormTimer>("Timer1")), Timer2(ctl<FormTimer>("Timer2")),
-      am1(new MediaPlayer(this)), Cd1(new OpenDialog(this)), closeBox(new CloseBox(this)), media(am1)
+      am1(new MediaPlayer(this)), Cd1(new OpenDialog(this)), closeBox(new CloseBox(this)), media(am1),
+      playlists(new PlaylistWorker(this))
 {
     closeBox->move(width() - drawnFrame.right() - 2 - closeBoxSize.width(),
                    drawnFrame.left() + (captionHeight - closeBoxSize.height()) / 2);
@@ -349,7 +351,7 @@ void Mp3::Picture8_Click()
     Cd1->setFilter(musicFilter);
     Cd1->ShowOpen();
     if (!Cd1->fileName().isEmpty() && media->openFile(Cd1->filePath()))
-        setQueue({Cd1->filePath()}, 0);
+        setQueue({QueueItem{Cd1->filePath(), {}}}, 0);
 }
 
 void Mp3::Picture9_Click()

@@ -6,6 +6,7 @@
 
 #include "player/Media.h"
 #include "player/OpenDialog.h"
+#include "player/Playlist.h"
 #include "toolkit/Controls.h"
 #include "toolkit/Form.h"
 #include "toolkit/Graphics.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -28,6 +30,9 @@
 class QAbstractButton;
 
 namespace tunebox {
+
+class PlaylistWorker;
+enum class Adding;
 
 std::span<const toolkit::ControlRow> mp3Controls();
 
@@ -59,6 +64,15 @@ public:
     // (no file, or stopped), the first of them that opens plays; a paused file stays paused. Returns
     // whether any was added.
     bool enqueue(const QByteArrayList& locations);
+    // What the command line, a drop, the desktop and a second start hand over: music files, folders,
+    // M3U and PLS playlists and cue sheets, paths or file: URIs. Folders and lists are expanded off
+    // the window thread; their entries then replace the queue and play as playQueue's, or join it as
+    // enqueue's. Locations that are all plain music files are taken at once. `done` hears whether any
+    // was taken, and, when `refused` is set, the reasons go to it instead of stderr.
+    using Taken = std::function<void(bool taken, const QStringList& refused)>;
+    void takeLocations(const QByteArrayList& locations, Adding adding, Taken done = {}, bool collectRefusals = false);
+    // The thread that expands folders and lists, for a test to bound or wait on.
+    PlaylistWorker& playlistWorker() { return *playlists; }
     // While set, the reasons files cannot be played go to `list` ("cannot play NAME: why") instead of
     // stderr: a second program that handed them over tells its own user.
     void sendRefusalsTo(QStringList* list) { refusals = list; }
@@ -68,6 +82,7 @@ public:
     struct QueueEntry {
         quint64 id;
         QByteArray path;
+        QString title, performer;  // a list's names for the entry, or ""
     };
     QList<QueueEntry> queueEntries() const;
     quint64 currentEntry() const;
@@ -154,8 +169,12 @@ private:
     void seekToBar(float x, BarSeek how);
     bool openLocation(const QByteArray& location, QByteArray& opened, QString* why);
     bool queueHolds() const;
-    void setQueue(QByteArrayList entries, qsizetype at);
-    void appendToQueue(const QByteArrayList& entries);
+    void setQueue(QList<QueueItem> entries, qsizetype at);
+    void appendToQueue(QList<QueueItem> entries);
+    bool openItem(const QueueItem& item);
+    bool playItems(QList<QueueItem> items);
+    bool enqueueItems(QList<QueueItem> items);
+    void takeExpansion(Expansion& expansion, Adding adding, const Taken& done, bool collectRefusals);
     void sayCannotPlay(const QByteArray& location, const QString& why);
     bool step(int direction, bool play, QString* why);
 
@@ -175,7 +194,8 @@ private:
 
     Media* media;  // am1, or a stand-in a test hands in
 
-    QByteArrayList queue;     // full paths, as the system spells them
+    PlaylistWorker* playlists;
+    QList<QueueItem> queue;   // full paths, as the system spells them, and the parts to play
     QList<quint64> queueIds;  // beside queue, an id for each entry
     quint64 lastQueueId = 0;
     QStringList* refusals = nullptr;

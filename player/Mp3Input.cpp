@@ -1,6 +1,7 @@
 // What reaches the player window besides clicks on its buttons: presses on its progress bar, its keys,
 // drops and the calls of the desktop's media controls. Each runs the handler of the control it stands
 // for, so the window shows the same as after a click.
+#include "player/Handover.h"
 #include "player/Locations.h"
 #include "player/Mp3.h"
 #include "player/ProgressOffset.h"
@@ -9,6 +10,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QShortcut>
+#include <QTextStream>
 #include <QUrl>
 
 #include <algorithm>
@@ -26,15 +28,16 @@ constexpr int volumeKeyStep = Media::volumeSpan / 20;
 constexpr qint64 dragSeekIntervalMs = 50;
 constexpr int leftButton = 1;
 
-// The local music files among the dropped ones, in their order.
-QByteArrayList droppedMusicFiles(const QMimeData* data)
+// The local files and folders among the dropped ones, in their order; what they hold is told once
+// they are dropped, off the window thread. Nothing is read here: a drag passes over many windows.
+QByteArrayList droppedFiles(const QMimeData* data)
 {
     QByteArrayList files;
     if (!data || !data->hasUrls())
         return files;
     for (const QUrl& url : data->urls()) {
         const QByteArray file = fileOfUri(url.toString(QUrl::FullyEncoded));
-        if (!file.isEmpty() && isMusicFile(file))
+        if (!file.isEmpty())
             files << file;
     }
     return files;
@@ -183,11 +186,12 @@ void Mp3::joinInput()
     connect(new QShortcut(QKeySequence(Qt::Key_Down), this), &QShortcut::activated, this, [this] { stepVolume(-1); });
 }
 
-// Drops: local music files play as if opened; anything else is refused before it is dropped.
+// Drops: local files, folders, playlists and cue sheets play as if opened; a drop of nothing local is
+// refused before it is dropped.
 
 void Mp3::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (droppedMusicFiles(event->mimeData()).isEmpty())
+    if (droppedFiles(event->mimeData()).isEmpty())
         event->ignore();
     else
         event->acceptProposedAction();
@@ -195,22 +199,26 @@ void Mp3::dragEnterEvent(QDragEnterEvent* event)
 
 void Mp3::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (droppedMusicFiles(event->mimeData()).isEmpty())
+    if (droppedFiles(event->mimeData()).isEmpty())
         event->ignore();
     else
         event->acceptProposedAction();
 }
 
-// The files of one drop become the queue, in their order; each that cannot be played says why.
+// What one drop holds becomes the queue, in its order; each entry that cannot be played says why, and
+// a drop that holds nothing playable says so.
 void Mp3::dropEvent(QDropEvent* event)
 {
-    const QByteArrayList files = droppedMusicFiles(event->mimeData());
+    const QByteArrayList files = droppedFiles(event->mimeData());
     if (files.isEmpty()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    playQueue(files);
+    takeLocations(files, Adding::Replace, [](bool taken, const QStringList&) {
+        if (!taken)
+            QTextStream(stderr) << "tunebox: nothing in the drop can be played" << Qt::endl;
+    });
 }
 
 }  // namespace tunebox

@@ -1,15 +1,20 @@
 // The player window's queue: the files of the command line, of one drop or handed over by a second
-// start, played one after another, each entry with an id of its own while it is queued. While a file
-// plays, the component is handed the one after it, which it opens ahead and starts on the frame after
-// the last one of the file before (advanced). The end of a file that nothing follows is news the
-// component brings by itself (playedOut), so nothing polls for it; with repeat on nothing is handed
-// over, and the repeat tick starts the file again instead, as with a single file.
+// start, with the folders, playlists and cue sheets among them expanded, played one after another,
+// each entry with an id of its own while it is queued. While a file plays, the component is handed the
+// one after it, which it opens ahead and starts on the frame after the last one of the file before
+// (advanced). The end of a file that nothing follows is news the component brings by itself
+// (playedOut), so nothing polls for it; with repeat on nothing is handed over, and the repeat tick
+// starts the file again instead, as with a single file.
+#include "player/Handover.h"
 #include "player/Locations.h"
 #include "player/Mp3.h"
+#include "player/PlaylistWorker.h"
 #include "toolkit/Printable.h"
 
 #include <QFile>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace tunebox {
 namespace {
@@ -18,6 +23,13 @@ namespace {
 QString refusal(const Media& component)
 {
     return component.lastError().isEmpty() ? QStringLiteral("it cannot be opened") : component.lastError();
+}
+
+// An entry that plays its file whole, under the file's own names.
+bool isWhole(const QueueItem& item)
+{
+    const FileSpan& span = item.span;
+    return span.startCue == 0 && span.endCue < 0 && span.title.empty() && span.performer.empty();
 }
 
 }  // namespace
@@ -44,7 +56,7 @@ void Mp3::mediaAdvanced()
 {
     // The component's file count moved on by one, to the entry after the queue's.
     if (queueAt + 1 < queue.size() && media->loadCount() == queueLoad + 1
-        && media->fileName() == QFile::decodeName(queue[queueAt + 1])) {
+        && media->fileName() == QFile::decodeName(queue[queueAt + 1].path)) {
         ++queueAt;
         queueLoad = media->loadCount();
         emit queueChanged();
@@ -54,7 +66,7 @@ void Mp3::mediaAdvanced()
 void Mp3::mediaRefusedNext(const QByteArray& path, const QString& why)
 {
     sayCannotPlay(path, why);
-    if (queueHolds() && queueAt + 1 < queue.size() && queue[queueAt + 1] == path) {
+    if (queueHolds() && queueAt + 1 < queue.size() && queue[queueAt + 1].path == path) {
         queue.removeAt(queueAt + 1);
         queueIds.removeAt(queueAt + 1);
         emit queueChanged();
@@ -71,8 +83,10 @@ void Mp3::joinQueue()
 
 void Mp3::handNext()
 {
-    const bool follows = !repeatOn && canGoNext() && media->playState() == PlayState::Playing;
-    const QByteArray next = follows ? queue[queueAt + 1] : QByteArray();
+    // The component takes whole files ahead; a cue sheet's track starts when the one before has played out.
+    const bool follows =
+        !repeatOn && canGoNext() && media->playState() == PlayState::Playing && isWhole(queue[queueAt + 1]);
+    const QByteArray next = follows ? queue[queueAt + 1].path : QByteArray();
     if (media->nextPath() != next)
         media->setNext(next);
 }
@@ -97,38 +111,82 @@ bool Mp3::openAndPlay(const QByteArray& location, QString* why)
     QByteArray opened;
     if (!openLocation(location, opened, why))
         return false;
-    setQueue({opened}, 0);
+    setQueue({QueueItem{opened, {}}}, 0);
     Picture3_Click();
     return true;
 }
 
+bool Mp3::openItem(const QueueItem& item)
+{
+    return isWhole(item) ? media->openFile(item.path) : media->openPart(item.path, item.span);
+}
+
 bool Mp3::playQueue(const QByteArrayList& locations)
 {
-    QByteArrayList entries;
-    bool opened = false;
+    QList<QueueItem> items;
     for (const QByteArray& location : locations) {
         QString why;
         const QByteArray path = localFile(location, &why);
-        const bool taken = !path.isEmpty() && (opened || media->openFile(path));
-        if (!taken) {
-            sayCannotPlay(location, why.isEmpty() ? media->lastError() : why);
-            continue;
-        }
-        opened = true;
-        entries << path;
+        if (path.isEmpty())
+            sayCannotPlay(location, why);
+        else
+            items.append({path, {}});
     }
-    if (!opened)
+    return playItems(std::move(items));
+}
+
+bool Mp3::playItems(QList<QueueItem> items)
+{
+    // Entries are moved, never copied: a list may hold 100,000.
+    qsizetype first = 0;
+    while (first < items.size() && !openItem(items[first])) {
+        sayCannotPlay(items[first].path, refusal(*media));
+        ++first;
+    }
+    if (first == items.size())
         return false;
-    setQueue(entries, 0);
+    items.remove(0, first);
+    setQueue(std::move(items), 0);
     Picture3_Click();
     return true;
+}
+
+void Mp3::takeLocations(const QByteArrayList& locations, Adding adding, Taken done, bool collectRefusals)
+{
+    if (std::all_of(locations.begin(), locations.end(), isPlainMusicFile)) {
+        QStringList refused;
+        sendRefusalsTo(collectRefusals ? &refused : nullptr);
+        const bool taken = adding == Adding::Enqueue ? enqueue(locations) : playQueue(locations);
+        sendRefusalsTo(nullptr);
+        if (done)
+            done(taken, refused);
+        return;
+    }
+    playlists->expand(locations, [this, adding, done = std::move(done), collectRefusals](Expansion& expansion) {
+        takeExpansion(expansion, adding, done, collectRefusals);
+    });
+}
+
+void Mp3::takeExpansion(Expansion& expansion, Adding adding, const Taken& done, bool collectRefusals)
+{
+    QStringList refused;
+    QStringList* wasTold = refusals;
+    if (collectRefusals)
+        refusals = &refused;
+    for (const Expansion::Refusal& refusal : expansion.refusals)
+        sayCannotPlay(refusal.location, refusal.why);
+    const bool taken =
+        adding == Adding::Enqueue ? enqueueItems(std::move(expansion.items)) : playItems(std::move(expansion.items));
+    refusals = wasTold;
+    if (done)
+        done(taken, refused);
 }
 
 // Entries are not opened as they join: the component holds one file, the one playing. An entry that
 // turns out not to open is dropped when the queue reaches it.
 bool Mp3::enqueue(const QByteArrayList& locations)
 {
-    QByteArrayList entries;
+    QList<QueueItem> entries;
     for (const QByteArray& location : locations) {
         QString why;
         const QByteArray path = localFile(location, &why);
@@ -136,19 +194,24 @@ bool Mp3::enqueue(const QByteArrayList& locations)
             sayCannotPlay(location, why.isEmpty() ? QStringLiteral("no such file") : why);
             continue;
         }
-        entries << path;
+        entries.append({path, {}});
     }
+    return enqueueItems(std::move(entries));
+}
+
+bool Mp3::enqueueItems(QList<QueueItem> entries)
+{
     if (entries.isEmpty())
         return false;
     const bool idle = media->fileName().isEmpty() || media->playState() == PlayState::Stopped;
     if (!queueHolds()) {
         if (idle)
-            return playQueue(entries);
+            return playItems(std::move(entries));
         // A file loaded by name alone heads the queue it now grows.
-        setQueue({QFile::encodeName(media->fileName())}, 0);
+        setQueue({QueueItem{QFile::encodeName(media->fileName()), {}}}, 0);
     }
     const qsizetype firstAdded = queue.size();
-    appendToQueue(entries);
+    appendToQueue(std::move(entries));
     if (!idle)
         return true;
     const qsizetype was = queueAt;
@@ -163,7 +226,8 @@ QList<Mp3::QueueEntry> Mp3::queueEntries() const
     QList<QueueEntry> entries;
     entries.reserve(queue.size());
     for (qsizetype i = 0; i < queue.size(); ++i)
-        entries.append({queueIds[i], queue[i]});
+        entries.append({queueIds[i], queue[i].path, QString::fromStdString(queue[i].span.title),
+                        QString::fromStdString(queue[i].span.performer)});
     return entries;
 }
 
@@ -177,8 +241,8 @@ bool Mp3::goToEntry(quint64 id, QString* why)
     const qsizetype at = queueIds.indexOf(id);
     if (at < 0)
         return false;
-    const QByteArray entry = queue[at];
-    if (media->openFile(entry)) {
+    const QueueItem entry = queue[at];
+    if (openItem(entry)) {
         queueAt = at;
         queueLoad = media->loadCount();
         emit queueChanged();
@@ -186,9 +250,9 @@ bool Mp3::goToEntry(quint64 id, QString* why)
         return true;
     }
     const QString reason = refusal(*media);
-    sayCannotPlay(entry, reason);
+    sayCannotPlay(entry.path, reason);
     if (why)
-        *why = QStringLiteral("cannot play %1: %2").arg(QFile::decodeName(entry), reason);
+        *why = QStringLiteral("cannot play %1: %2").arg(QFile::decodeName(entry.path), reason);
     // The entry loaded stays: the component keeps the file it opened before.
     if (at == queueAt)
         return false;
@@ -206,10 +270,11 @@ bool Mp3::queueHolds() const
     return queueAt >= 0 && queueAt < queue.size() && media->loadCount() == queueLoad && !media->fileName().isEmpty();
 }
 
-void Mp3::setQueue(QByteArrayList entries, qsizetype at)
+void Mp3::setQueue(QList<QueueItem> entries, qsizetype at)
 {
     queue = std::move(entries);
     queueIds.clear();
+    queueIds.reserve(queue.size());
     for (qsizetype i = 0; i < queue.size(); ++i)
         queueIds.append(++lastQueueId);
     queueAt = at;
@@ -217,10 +282,11 @@ void Mp3::setQueue(QByteArrayList entries, qsizetype at)
     emit queueChanged();
 }
 
-void Mp3::appendToQueue(const QByteArrayList& entries)
+void Mp3::appendToQueue(QList<QueueItem> entries)
 {
-    for (const QByteArray& entry : entries) {
-        queue.append(entry);
+    queue.reserve(queue.size() + entries.size());
+    for (QueueItem& entry : entries) {
+        queue.append(std::move(entry));
         queueIds.append(++lastQueueId);
     }
     emit queueChanged();
@@ -252,8 +318,8 @@ bool Mp3::step(int direction, bool play, QString* why)
 {
     bool changed = false;
     for (qsizetype at = queueAt + direction; at >= 0 && at < queue.size();) {
-        const QByteArray entry = queue[at];
-        if (media->openFile(entry)) {
+        const QueueItem entry = queue[at];
+        if (openItem(entry)) {
             queueAt = at;
             queueLoad = media->loadCount();
             emit queueChanged();
@@ -262,9 +328,9 @@ bool Mp3::step(int direction, bool play, QString* why)
             return true;
         }
         const QString reason = refusal(*media);
-        sayCannotPlay(entry, reason);
+        sayCannotPlay(entry.path, reason);
         if (why)
-            *why = QStringLiteral("cannot play %1: %2").arg(QFile::decodeName(entry), reason);
+            *why = QStringLiteral("cannot play %1: %2").arg(QFile::decodeName(entry.path), reason);
         queue.removeAt(at);
         queueIds.removeAt(at);
         changed = true;

@@ -3,6 +3,7 @@
 #include "player/Mpris.h"
 
 #include "player/CoverCache.h"
+#include "player/Handover.h"
 #include "player/Locations.h"
 #include "player/MediaPlayer.h"
 #include "player/Mp3.h"
@@ -13,6 +14,7 @@
 #include <QDBusMessage>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTextStream>
 #include <QUrl>
 #include <QtGlobal>
@@ -439,13 +441,39 @@ void PlayerAdaptor::OpenUri(const QString& Uri)
 {
     QString why;
     const QByteArray file = fileOfUri(Uri, &why);
-    if (!file.isEmpty())
-        owner.window().openAndPlay(file, &why);
-    owner.notify();
-    if (!why.isEmpty() && owner.calledFromDBus()) {
-        const QString named = Uri.size() > 200 ? Uri.left(200) + QStringLiteral("...") : Uri;
-        owner.sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("cannot open %1: %2").arg(named, why));
+    const QString named = Uri.size() > 200 ? Uri.left(200) + QStringLiteral("...") : Uri;
+    if (file.isEmpty()) {
+        owner.notify();
+        if (owner.calledFromDBus())
+            owner.sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("cannot open %1: %2").arg(named, why));
+        return;
     }
+    // A plain music file is answered at once; a folder or a list is expanded off the window thread and
+    // answered when it has been, so the caller hears why nothing of it plays.
+    const bool replyLater = owner.calledFromDBus();
+    QDBusMessage call;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (replyLater) {
+        owner.setDelayedReply(true);
+        call = owner.message();
+        bus = owner.connection();
+    }
+    QPointer<Mpris> player(&owner);
+    owner.window().takeLocations(
+        {file}, Adding::Replace,
+        [player, call, bus, named, replyLater](bool taken, const QStringList& refused) mutable {
+            if (player)
+                player->notify();
+            if (!replyLater)
+                return;
+            const QDBusMessage reply = taken || refused.isEmpty()
+                ? call.createReply()
+                : call.createErrorReply(
+                    QDBusError::InvalidArgs,
+                    QStringLiteral("cannot open %1: %2").arg(named, refused.join(QStringLiteral("; "))));
+            bus.send(reply);
+        },
+        true);
 }
 
 // The queue: an entry that cannot be opened is skipped, and the reply says why.

@@ -77,13 +77,19 @@ QList<QDBusObjectPath> TrackListAdaptor::tracks() const
 
 // The entry loaded has the metadata the player interface shows; of the others only the file is known
 // without reading it, which the window thread does not do for a list.
-QVariantMap TrackListAdaptor::metadataOf(quint64 id, const QByteArray& path) const
+QVariantMap TrackListAdaptor::metadataOf(const Mp3::QueueEntry& entry) const
 {
-    if (id == owner.window().currentEntry())
+    if (entry.id == owner.window().currentEntry())
         return owner.metadata();
-    return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(pathOf(id))},
-            {QStringLiteral("xesam:url"), QString::fromLatin1("file://" + path.toPercentEncoding("/"))},
-            {QStringLiteral("xesam:title"), QFileInfo(QFile::decodeName(path)).completeBaseName()}};
+    // A cue sheet's track, or a list's entry, has the names the list gives it.
+    QVariantMap metadata{
+        {QStringLiteral("mpris:trackid"), QVariant::fromValue(pathOf(entry.id))},
+        {QStringLiteral("xesam:url"), QString::fromLatin1("file://" + entry.path.toPercentEncoding("/"))},
+        {QStringLiteral("xesam:title"),
+         entry.title.isEmpty() ? QFileInfo(QFile::decodeName(entry.path)).completeBaseName() : entry.title}};
+    if (!entry.performer.isEmpty())
+        metadata.insert(QStringLiteral("xesam:artist"), QStringList{entry.performer});
+    return metadata;
 }
 
 QList<QVariantMap> TrackListAdaptor::GetTracksMetadata(const QList<QDBusObjectPath>& TrackIds)
@@ -96,7 +102,7 @@ QList<QVariantMap> TrackListAdaptor::GetTracksMetadata(const QList<QDBusObjectPa
         const auto entry =
             std::find_if(entries.begin(), entries.end(), [id](const Mp3::QueueEntry& e) { return e.id == id; });
         if (entry != entries.end())
-            found << metadataOf(entry->id, entry->path);
+            found << metadataOf(*entry);
     }
     return found;
 }
@@ -140,7 +146,7 @@ void TrackListAdaptor::queueChanged()
     // A list that was empty is a new one, as any queue that replaces another.
     if (!before.isEmpty() && now.size() > before.size() && std::equal(before.begin(), before.end(), now.begin())) {
         for (qsizetype i = before.size(); i < now.size(); ++i)
-            emit TrackAdded(metadataOf(now[i], entries[i].path), i == 0 ? noTrack : pathOf(now[i - 1]));
+            emit TrackAdded(metadataOf(entries[i]), i == 0 ? noTrack : pathOf(now[i - 1]));
     } else if (now.size() < before.size() && isSubsequence(now, before)) {
         for (const quint64 id : before) {
             if (!now.contains(id))

@@ -3,6 +3,8 @@
 // what is known of each, a jump to one, and news of entries added, removed or a new queue. The queue is
 // edited by the window alone (the command line, a drop, a hand-over), so CanEditTracks is false.
 
+#include "player/Mp3.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusObjectPath>
 #include <QList>
@@ -43,7 +45,7 @@ signals:
 private:
     // Compares the queue with what the bus was last told and tells it the difference.
     void queueChanged();
-    QVariantMap metadataOf(quint64 id, const QByteArray& path) const;
+    QVariantMap metadataOf(const Mp3::QueueEntry& entry) const;
     void refuseEditing();
 
     Mpris& owner;

@@ -1,8 +1,12 @@
 // The player's start-up.
 #include "player/app.h"
 
+#include "player/Handover.h"
 #include "player/Mp3.h"
 #include "player/Mpris.h"
+
+#include <QEventLoop>
+#include <QPointer>
 
 namespace tunebox {
 
@@ -12,11 +16,26 @@ void startUp()
     Mpris::publish(toolkit::Forms::show<Mp3>());
 }
 
+// Folders and lists are expanded off the window thread; start-up waits for them with the window's
+// events running, so the window answers meanwhile and may even be closed.
 bool startUp(const QByteArrayList& files)
 {
     startUp();
-    Mp3* window = toolkit::Forms::find<Mp3>();
-    return window && window->playQueue(files);
+    QPointer<Mp3> window = toolkit::Forms::find<Mp3>();
+    if (!window)
+        return false;
+    bool played = false;
+    bool finished = false;
+    QEventLoop waiting;
+    QObject::connect(window, &QObject::destroyed, &waiting, &QEventLoop::quit);
+    window->takeLocations(files, Adding::Replace, [&](bool taken, const QStringList&) {
+        played = taken;
+        finished = true;
+        waiting.quit();
+    });
+    if (!finished && window)
+        waiting.exec();
+    return played;
 }
 
 }  // namespace tunebox

@@ -11,8 +11,9 @@ namespace tunebox {
 // Runs the player's start-up and returns; the caller owns the QApplication and runs its event loop.
 void startUp();
 
-// The start-up with several files, paths or file: URIs as the system spells them: they make the
-// queue, in order, and the first that opens plays; each that cannot be opened says why on stderr.
+// The start-up with several files, folders, M3U or PLS playlists or cue sheets, paths or file: URIs as
+// the system spells them: what they hold makes the queue, in order, and the first entry that opens
+// plays; each that cannot be opened says why on stderr.
 // A file that cannot be opened leaves the window open with nothing new loaded; returns whether one plays.
 bool startUp(const QByteArrayList& files);
 
@@ -25,7 +26,8 @@ inline constexpr toolkit::ProgramInfo programInfo{
     .name = "tunebox",
     .summary = "Tunebox: a small music player. A player already running on the desktop takes the files.",
     .fileArgument = "FILE...",
-    .fileHelp = "Music files to play one after another: MP3, WAV, FLAC, Ogg Vorbis or Opus.",
+    .fileHelp = "Music to play one after another: MP3, WAV, FLAC, Ogg Vorbis or Opus files, folders of them, "
+                "M3U or PLS playlists and cue sheets.",
     .switches = programSwitches};
 
 }  // namespace tunebox

@@ -118,13 +118,16 @@ TEST_F(StartWithFile, AFileUriOnThisMachinePlaysItsFile)
 
 TEST_F(StartWithFile, AFileThatCannotPlayLeavesTheWindowEmptyAndSaysWhy)
 {
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
     const struct {
         QString path;
         const char* why;
     } cases[] = {
         {QStringLiteral("/no/such/file.mp3"), "no such file"},
-        {QDir::tempPath(), "not a regular file"},
-        {fixture("../AppTest.cpp"), "not a WAV or MP3 file"},
+        {empty.path(), "it holds nothing the player can play"},
+        {QStringLiteral("/dev/null"), "not a regular file"},
+        {fixture("../AppTest.cpp"), "not a kind of file the player takes (MP3, WAV, FLAC, Ogg Vorbis and Opus"},
         {QStringLiteral("file:///no/such/file.mp3"), "no such file"},
         // Relative to nothing the player can know: never taken from its current folder.
         {QStringLiteral("file:") + QDir::current().relativeFilePath(fixture("sweep.mp3")),

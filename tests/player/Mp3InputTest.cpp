@@ -4,6 +4,7 @@
 #include "../common/FormsFixture.h"
 #include "player/MediaPlayer.h"
 #include "player/Mp3.h"
+#include "player/PlaylistWorker.h"
 #include "player/app.h"
 #include "tests/player/Id3Tag.h"
 #include "tests/player/RecordingMedia.h"
@@ -11,6 +12,7 @@
 #include "toolkit/Timer.h"
 
 #include <QAccessible>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -123,6 +125,11 @@ protected:
             return false;
         QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &dropped);
+        // Folders and lists are expanded off the window thread; the result comes back as an event.
+        QDeadlineTimer deadline(10'000);
+        while (window->playlistWorker().busy() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_FALSE(window->playlistWorker().busy());
         return dropped.isAccepted();
     }
 
@@ -331,22 +338,28 @@ TEST_F(Mp3InputTest, ADroppedMusicFilePlaysAndAnythingElseIsRefused)
             list << (path.contains(QLatin1String("://")) ? QUrl(path) : QUrl::fromLocalFile(path));
         return list;
     };
+    // A local file or folder is taken, and told by what it holds once dropped; a drop of nothing
+    // local is refused before it is dropped.
+    enum Drop { Refused, Taken };
     const struct {
         QList<QUrl> dropped;
         const char* text;
-        QString plays;  // "" for a drop that is refused
+        Drop drop;
+        QString plays;  // "" for a drop that plays nothing
+        const char* said;
     } cases[] = {
-        {urls({fixture("sweep.mp3")}), nullptr, fixture("sweep.mp3")},
-        {urls({upper}), nullptr, upper},
-        {urls({text, fixture("mono22k.mp3"), fixture("sweep.mp3")}), nullptr, fixture("mono22k.mp3")},
-        {urls({text}), nullptr, {}},
-        {urls({folderNamedMp3}), nullptr, {}},
-        {urls({dir.path()}), nullptr, {}},
-        {urls({"https://example.com/song.mp3"}), nullptr, {}},
-        {urls({dir.filePath("missing.mp3")}), nullptr, {}},
-        {{}, "/tmp/song.mp3", {}},
+        {urls({fixture("sweep.mp3")}), nullptr, Taken, fixture("sweep.mp3"), nullptr},
+        {urls({upper}), nullptr, Taken, upper, nullptr},
+        {urls({text, fixture("mono22k.mp3"), fixture("sweep.mp3")}), nullptr, Taken, fixture("mono22k.mp3"),
+         "not a kind of file the player takes"},
+        {urls({text}), nullptr, Taken, {}, "nothing in the drop can be played"},
+        {urls({folderNamedMp3}), nullptr, Taken, {}, "it holds nothing the player can play"},
+        {urls({dir.path()}), nullptr, Taken, upper, nullptr},
+        {urls({"https://example.com/song.mp3"}), nullptr, Refused, {}, nullptr},
+        {urls({dir.filePath("missing.mp3")}), nullptr, Taken, {}, "no such file"},
+        {{}, "/tmp/song.mp3", Refused, {}, nullptr},
     };
-    for (const auto& [dropped, plainText, plays] : cases) {
+    for (const auto& [dropped, plainText, taken, plays, said] : cases) {
         restart();
         QMimeData data;
         if (!dropped.isEmpty())
@@ -354,7 +367,12 @@ TEST_F(Mp3InputTest, ADroppedMusicFilePlaysAndAnythingElseIsRefused)
         if (plainText)
             data.setText(QString::fromLatin1(plainText));
         const std::string what = data.hasUrls() ? dropped.first().toString().toStdString() : "text";
-        EXPECT_EQ(drop(data), !plays.isEmpty()) << what;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(drop(data), taken == Taken) << what;
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+        if (said) {
+            EXPECT_NE(stderrText.find(said), std::string::npos) << what << ": " << stderrText;
+        }
         EXPECT_EQ(am1().fileName(), plays) << what;
         EXPECT_EQ(am1().playState(), plays.isEmpty() ? PlayState::Stopped : PlayState::Playing) << what;
     }

@@ -82,17 +82,17 @@ TEST_F(Mp3QueueTest, TheCommandLinesFilesPlayInTheirOrderAndAFileThatCannotBeOpe
                                                 bytes("b.flac"), bytes("c.ogg"), bytes("d.opus")}));
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find(file("missing.mp3").toStdString() + ": no such file"), std::string::npos) << said;
+    // The text file is told by its first bytes before the queue is made, and said once.
+    const std::string notMusic = file("notes.txt").toStdString() + ": not a kind of file the player takes";
+    EXPECT_NE(said.find(notMusic), std::string::npos) << said;
+    EXPECT_EQ(said.find(notMusic), said.rfind(notMusic)) << said;
     EXPECT_EQ(am1().fileName(), file("a.wav"));
     EXPECT_EQ(am1().playState(), PlayState::Playing);
-    EXPECT_EQ(tunebox::PlayerProbe::queuePlace(window()), "1 of 5");
+    EXPECT_EQ(tunebox::PlayerProbe::queuePlace(window()), "1 of 4");
     EXPECT_FALSE(window().canGoPrevious());
     EXPECT_TRUE(window().canGoNext());
 
-    // The text file is found out when its turn comes, and said once.
-    testing::internal::CaptureStderr();
     ASSERT_TRUE(playToEnd());
-    const std::string skipped = testing::internal::GetCapturedStderr();
-    EXPECT_NE(skipped.find(file("notes.txt").toStdString() + ": not a WAV or MP3 file"), std::string::npos) << skipped;
     EXPECT_EQ(am1().fileName(), file("b.flac"));
     EXPECT_EQ(am1().playState(), PlayState::Playing);
     EXPECT_EQ(tunebox::PlayerProbe::queuePlace(window()), "2 of 4");
@@ -301,6 +301,8 @@ TEST_F(Mp3QueueTest, TheMusicFilesOfOneDropMakeTheQueueInTheirOrder)
     QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window(), &dropped);
     EXPECT_TRUE(dropped.isAccepted());
+    // The text file is told apart off the window thread; the queue comes when that is done.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !am1().fileName().isEmpty(); }, 10'000));
     EXPECT_EQ(am1().fileName(), file("c.ogg"));
     EXPECT_EQ(am1().playState(), PlayState::Playing);
     EXPECT_EQ(tunebox::PlayerProbe::queuePlace(window()), "1 of 3");

@@ -185,6 +185,31 @@ TEST_F(Handover, TheSecondStartHandsItsFilesOverAndTheFirstPlaysThemAsADrop)
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 
+// Folders and lists are expanded by the running player, which answers once it has: the second start
+// says why of the entries that cannot play.
+TEST_F(Handover, FoldersAndPlaylistsAreHandedOverAndTheirRefusalsSaidByTheSecondStart)
+{
+    startFirst({QStringLiteral("one.mp3")});
+    ASSERT_TRUE(waitFor([] { return status() == QLatin1String("Playing"); }));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("album")));
+    for (const char* name : {"album/10 a.mp3", "album/2 b.mp3"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FIXTURES "/sweep.mp3"), folder.filePath(QString::fromLatin1(name))));
+    QFile list(folder.filePath(QStringLiteral("mix.m3u")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("#EXTM3U\nalbum/10 a.mp3\nhttp://example.com/x.mp3\n");
+    list.close();
+
+    const Finished handed = runSecond({QStringLiteral("album"), QStringLiteral("mix.m3u")});
+    EXPECT_EQ(handed.status, 0) << handed.err.toStdString();
+    EXPECT_TRUE(handed.err.contains(QLatin1String("http://example.com/x.mp3: only local files")))
+        << handed.err.toStdString();
+    // The folder comes first, in natural order; its space is escaped in the URI the desktop hears.
+    const QString head =
+        QUrl::fromLocalFile(folder.filePath(QStringLiteral("album/2 b.mp3"))).toString(QUrl::FullyEncoded);
+    EXPECT_TRUE(waitFor([&] { return playingUrl() == head; })) << playingUrl().toStdString();
+    EXPECT_EQ(queued(), 3);
+}
+
 // A screenshot run pictures its own window: it hands nothing over, and takes nothing either.
 TEST_F(Handover, AScreenshotRunNeverHandsOver)
 {

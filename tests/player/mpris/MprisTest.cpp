@@ -594,15 +594,19 @@ TEST_F(MprisOnBus, OpensOnlyLocalMusicFilesAndSaysWhyNotAsTheCommandLineDoes)
     const QString file = QFileInfo(fixture("sweep.mp3")).absoluteFilePath();
     const QString other = QFileInfo(fixture("mono22k.mp3")).absoluteFilePath();
     ASSERT_TRUE(window->openAndPlay(QFile::encodeName(file)));
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
     const struct {
         QString uri;
         const char* why;
     } refused[] = {
         {QStringLiteral("http://example.com/song.mp3"), "only local files (file://) can be opened"},
         {QStringLiteral("file://elsewhere") + other, "only local files (file://) can be opened"},
-        {QUrl::fromLocalFile(QFileInfo(fixture("")).absolutePath()).toString(), "not a regular file"},
+        {QUrl::fromLocalFile(empty.path()).toString(), "it holds nothing the player can play"},
+        {QStringLiteral("file:///dev/null"), "not a regular file (a device, a FIFO or a socket)"},
         {QUrl::fromLocalFile(QFileInfo(QStringLiteral(__FILE__)).absoluteFilePath()).toString(),
-         "not a WAV or MP3 file"},
+         "not a kind of file the player takes (MP3, WAV, FLAC, Ogg Vorbis and Opus files, and folders, M3U and PLS "
+         "playlists and cue sheets)"},
         {QUrl::fromLocalFile(QStringLiteral("/no/such/song.mp3")).toString(), "no such file"},
         // Never taken from the player's current folder, where the test runs.
         {QStringLiteral("file:") + QDir::current().relativeFilePath(other), "a relative URI names no file"},
@@ -620,6 +624,16 @@ TEST_F(MprisOnBus, OpensOnlyLocalMusicFilesAndSaysWhyNotAsTheCommandLineDoes)
     const QDBusMessage reply = ask("OpenUri", {QStringLiteral("file://localhost") + other});
     EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     EXPECT_EQ(am1().fileName(), other);
+
+    // A folder, or a playlist, is expanded before the call is answered: its files are the queue.
+    QTemporaryDir album;
+    ASSERT_TRUE(album.isValid());
+    for (const char* name : {"10 x.mp3", "9 x.mp3"})
+        ASSERT_TRUE(QFile::copy(fixture("sweep.mp3"), album.filePath(QString::fromLatin1(name))));
+    const QDBusMessage folderReply = ask("OpenUri", {QUrl::fromLocalFile(album.path()).toString()});
+    EXPECT_EQ(folderReply.type(), QDBusMessage::ReplyMessage) << folderReply.errorMessage().toStdString();
+    EXPECT_EQ(am1().fileName(), album.filePath(QStringLiteral("9 x.mp3")));
+    EXPECT_EQ(window->queueEntries().size(), 2);
 }
 
 TEST_F(MprisOnBusTagged, FlacVorbisAndOpusCommentsAreTheSongsMetadata)
