@@ -21,17 +21,6 @@ bool touch(const QString& path)
     return fd >= 0 && ::close(fd) == 0;
 }
 
-std::int64_t residentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
 }  // namespace
 
 TEST(CuePathTest, AFolderOfManyFilesCostsNoMemoryInProportion)

@@ -6,6 +6,7 @@
 #include "game/Form1.h"
 #include "game/app.h"
 #include "game/frmLogin.h"
+#include "tests/common/PaintCounter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,24 +19,6 @@ using namespace rinkulo;
 using namespace toolkit;
 
 namespace {
-
-// Counts the paint events of a widget and the area they cover.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    int paints = 0;
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-            painted += static_cast<QPaintEvent*>(event)->region();
-        }
-        return false;
-    }
-};
 
 // Runs the event loop for a while: long enough for any repaint held to a frame, or waiting for a tick
 // that may not come, to be made.

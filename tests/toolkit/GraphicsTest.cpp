@@ -2,6 +2,7 @@
 // stacking order, repainted only where they can be seen and at most once a frame.
 #include "toolkit/Graphics.h"
 #include "../common/FormsFixture.h"
+#include "tests/common/PaintCounter.h"
 #include "toolkit/Layout.h"
 
 #include <QPaintEvent>
@@ -28,24 +29,6 @@ public:
     Table() : Form({.name = tableName, .caption = "Table", .scale = Scale::Pixels, .width = 3000, .height = 3000})
     {
         build(*this, tableRows);
-    }
-};
-
-// Counts the paint events of a widget and the area they cover.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    int paints = 0;
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-            painted += static_cast<QPaintEvent*>(event)->region();
-        }
-        return false;
     }
 };
 

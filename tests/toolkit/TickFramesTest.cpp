@@ -2,6 +2,7 @@
 // between ticks or for writes that change nothing, the pacer's frames while the timer is stopped, and
 // the notice line drawn over it.
 #include "../common/FormsFixture.h"
+#include "tests/common/PaintCounter.h"
 #include "toolkit/Graphics.h"
 #include "toolkit/Layout.h"
 #include "toolkit/Timer.h"
@@ -33,23 +34,6 @@ public:
     {
         build(*this, rinkRows);
         ctl<PictureBox>(QStringLiteral("Box")).drawOnTicksOf(ctl<FormTimer>(QStringLiteral("Tick")));
-    }
-};
-
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-    int paints = 0;
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-            painted += static_cast<QPaintEvent*>(event)->region();
-        }
-        return false;
     }
 };
 
