@@ -5,14 +5,22 @@
 # from a moved copy of the prefix (the game in a folder without sounds, so its cues can only come from
 # the installed data folder), a driver that cannot open falls back to silence, an opening cue that
 # cannot be one neither crashes nor holds up the game, the programs are hardened, and cpack's .deb
-# holds what the install holds and passes lintian without a warning. The build folder holds only the
+# holds what the install holds, passes lintian without a warning and, run as root, installs with apt,
+# runs and purges leaving nothing. The build folder holds only the
 # two programs and what installs with them, so the build takes a minute or two on two cores.
 # Usage: tests/install/check_install.sh
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 xvfb_pid=""
-trap '[ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+installed_package=false
+cleanup() {
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
+  # A package this test installed never outlives it, whatever failed.
+  ! $installed_package || DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq rinkulo > /dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 export QT_QPA_PLATFORM=offscreen
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
@@ -189,4 +197,28 @@ echo "== lintian -I --pedantic $(basename "$deb")"
 lintian -I --pedantic "$deb" 2> /dev/null | tee "$work/lintian.txt"
 ! grep -qE '^[EW]: ' "$work/lintian.txt" || fail "lintian reports an error or a warning"
 ! grep -q hardening "$work/lintian.txt" || fail "lintian reports the programs unhardened"
+
+# The package installed as a user installs it, both programs started from it, and purged without a
+# trace. Only as root, and only where no rinkulo package is installed already: a user's own is never
+# touched.
+if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W -f='${Status}' rinkulo 2>/dev/null | grep -q 'install ok installed'; then
+  echo "== apt install, start, apt purge"
+  installed_package=true
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" > "$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; fail "apt install of the package"; }
+  for program in rinkulo tunebox; do
+    (cd "$work/elsewhere" && SDL_AUDIODRIVER=dummy DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus \
+      "/usr/bin/$program" --screenshot "$work/shots/package-$program" > /dev/null 2>&1) ||
+      fail "the packaged $program did not run"
+    ls "$work/shots/package-$program"/*.png > /dev/null 2>&1 || fail "the packaged $program showed no window"
+  done
+  DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq rinkulo > "$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; fail "apt purge of the package"; }
+  installed_package=false
+  ! dpkg-query -W -f='${Status}' rinkulo 2>/dev/null | grep -q 'installed' || fail "rinkulo is still installed"
+  while read -r file; do
+    [ ! -e "/usr/$file" ] || fail "/usr/$file is left behind after the purge"
+  done < "$work/packaged.txt"
+  echo "installed, both programs ran, purged leaving nothing"
+fi
 echo "install checks passed"
