@@ -1,11 +1,13 @@
 #pragma once
 // A program's one audio device over SDL2: its format, its callback, which mixes the registered sources
 // with SDL_MixAudioFormat, and its life. A thread of its own opens the device when a source first has
-// something to sound and closes SDL's stream once none sounds (Paused), keeping SDL's audio up for an
-// idle linger so the next sound opens quickly, then lets it go too (Closed); the window thread never
-// waits for SDL and nothing wakes while nothing plays. A device that loses its server is opened again
-// with a back-off while something wants to sound; when the chosen driver cannot open at all the device
-// plays on SDL's silent dummy driver (said once on stderr) and tries the chosen one again meanwhile.
+// something to sound (on SDL's PipeWire driver, else PulseAudio, else ALSA, else any of SDL's, unless
+// SDL_AUDIODRIVER names one) and pauses or closes SDL's stream once none sounds (Paused), keeping SDL's
+// audio up for an idle linger so the next sound comes quickly, then lets it go too (Closed); the window
+// thread never waits for SDL and nothing wakes once the device has closed. A device that loses its
+// server, or whose server hangs, is opened again with a back-off while something wants to sound; when
+// the chosen driver cannot open at all the device plays on SDL's silent dummy driver (said once on
+// stderr) and tries the chosen one again meanwhile.
 //
 // Who calls what: any thread but the audio thread calls the public functions; SDL's audio thread runs
 // only the callback, which takes no lock, allocates nothing and makes no system call (it reads the

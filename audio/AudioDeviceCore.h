@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace audio {
@@ -48,6 +49,7 @@ struct AudioDevice::Core {
     bool ended = false;  // the owning thread has closed everything and returns
     State state = State::Closed;
     bool fallback = false;
+    std::string driver;          // the SDL driver the device last opened on, "" when none opened
     std::uint64_t answered = 0;  // the wake count the device last acted on
     std::chrono::milliseconds linger;
     unsigned opens = 0;

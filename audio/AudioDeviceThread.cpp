@@ -111,15 +111,25 @@ public:
     void closeDevice();
     // Closes the device and quits SDL's audio, so the next open looks for the server anew.
     void release();
-    // Starts the callback of the device just opened.
+    // Starts the callback of the device just opened, or of one paused.
     bool play();
+    // Stops the callback, the device kept open.
+    void pause();
+    bool isOpen() const { return id_ != 0; }
+    // Whether a paused device of this driver sounds again as soon as one opened anew.
+    bool keepsPaused() const;
     bool lost() const { return id_ != 0 && SDL_GetAudioDeviceStatus(id_) == SDL_AUDIO_STOPPED; }
     bool onDummy() const { return onDummy_; }
+    // The driver SDL's audio runs on, "" while it does not.
+    const std::string& driver() const { return driver_; }
 
 private:
-    // Under sdlMutex, as are the next two: starts SDL's audio on `driver`, or on SDL's own choice.
+    // Under sdlMutex, as are the next three: starts SDL's audio on `driver`, or on SDL's own choice.
     bool start(const char* driver);
     bool openDevice();
+    // Starts SDL's audio and opens the device on the first driver that does both: the user's
+    // SDL_AUDIODRIVER alone when set, else the preferred ones and then the rest of SDL's.
+    bool startChosen();
     // The one teardown of SDL's audio, with no device open: quits it if this hold started it, so that
     // the next start looks for the driver anew.
     void quit();
@@ -128,6 +138,7 @@ private:
     SDL_AudioDeviceID id_ = 0;
     bool started_ = false;
     bool onDummy_ = false;
+    std::string driver_;
 };
 
 bool SdlHold::start(const char* driver)
@@ -141,6 +152,8 @@ bool SdlHold::start(const char* driver)
         return false;
     started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    const char* current = started_ ? SDL_GetCurrentAudioDriver() : nullptr;
+    driver_ = current ? current : "";
     if (started_) {
         // SDL posts a hot-plug event for every device it finds, into a queue that nothing here reads:
         // they would pile up. A lost device shows in its status instead.
@@ -167,6 +180,23 @@ bool SdlHold::openDevice()
     return id_ != 0;
 }
 
+bool SdlHold::startChosen()
+{
+    const char* asked = SDL_getenv("SDL_AUDIODRIVER");
+    if (asked && *asked)
+        return start(nullptr) && openDevice();
+    // SDL's own order puts PulseAudio first, which on a PipeWire desktop goes through pipewire-pulse: a
+    // second server process busy with every buffer. Natively the server does that work itself. SDL's
+    // own choice comes last, for a system with none of these three (it stops at the first driver that
+    // starts, so it tries no library that prints its own complaints when nothing opens).
+    for (const char* driver : {"pipewire", "pulseaudio", "alsa"}) {
+        if (start(driver) && openDevice())
+            return true;
+        quit();
+    }
+    return start(nullptr) && openDevice();
+}
+
 bool SdlHold::open(Fallback fallback)
 {
     const std::lock_guard lock(sdlMutex());
@@ -178,7 +208,7 @@ bool SdlHold::open(Fallback fallback)
     if (started_ && openDevice())
         return true;
     quit();
-    if (start(nullptr) && openDevice())
+    if (startChosen())
         return true;
     const char* chosen = SDL_GetHint(SDL_HINT_AUDIODRIVER);
     const std::string chosenName = chosen && *chosen ? chosen : "default";
@@ -209,6 +239,21 @@ bool SdlHold::play()
     return true;
 }
 
+void SdlHold::pause()
+{
+    if (id_ != 0)
+        SDL_PauseAudioDevice(id_, 1);
+}
+
+bool SdlHold::keepsPaused() const
+{
+    // A paused SDL device goes on queueing silence, and SDL cannot drop what it queued. Its PulseAudio
+    // driver queues little, so that a device kept paused sounds again sooner than one opened anew
+    // (about 16 ms after the request against 23); its PipeWire driver queues a whole buffer of silence
+    // ahead (32 ms against 29), and the others more.
+    return driver_ == "pulseaudio";
+}
+
 void SdlHold::closeDevice()
 {
     if (id_ == 0)
@@ -235,6 +280,7 @@ void SdlHold::quit()
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     started_ = false;
     onDummy_ = false;
+    driver_.clear();
 }
 
 // The device's thread: a function per state, each acting on what the sources want and on what SDL
@@ -302,9 +348,11 @@ private:
         lock_.lock();
         return mine();
     }
-    void backOff()
+    // The wait is counted from when the attempt that failed began: an open or a close that hung as long
+    // as a stalled server did ends once the server answers again, and the next try is then due at once.
+    void backOff(Clock::time_point tried)
     {
-        retryAt_ = Clock::now() + retryWait_;
+        retryAt_ = tried + retryWait_;
         retryWait_ = std::min<Clock::duration>(retryWait_ * 2, longestRetry);
     }
 
@@ -408,12 +456,11 @@ DeviceThread::Step DeviceThread::running(const Look& look)
     if (sdl_.lost() || look.now - lastPass_ >= stallLimit)
         return lose();
     if (!look.sounding) {
-        // SDL has no way to drop what it has queued, and a paused SDL device goes on queueing silence
-        // (waking its thread for every buffer): resumed, its sound would come only after a buffer or
-        // two of that silence. Closed now and opened anew on the next sound, it sounds sooner (about
-        // 10 ms against 20-40 ms through PipeWire) and nothing wakes meanwhile. SDL's audio stays up
-        // through the linger, so that opening is quick.
-        if (!outside([&] { sdl_.closeDevice(); }))
+        // Kept open and paused where that sounds again sooner (SdlHold::keepsPaused); else closed,
+        // so that nothing wakes meanwhile, and opened anew on the next sound, SDL's audio staying up
+        // through the linger so that opening is quick.
+        const bool keep = sdl_.keepsPaused();
+        if (!outside([&] { keep ? sdl_.pause() : sdl_.closeDevice(); }))
             return leave();
         core_.state = State::Paused;
         pausedAt_ = Clock::now();
@@ -434,8 +481,16 @@ DeviceThread::Step DeviceThread::runningOnDummy(const Look& look)
 
 DeviceThread::Step DeviceThread::paused(const Look& look)
 {
+    if (look.sounding && sdl_.isOpen() && !sdl_.lost()) {
+        if (!outside([&] { sdl_.play(); }))
+            return leave();
+        lastPasses_ = core_.passes.load();
+        lastPass_ = Clock::now();
+        core_.state = State::Running;
+        return again();
+    }
     if (look.sounding)
-        return open(Fallback::Allowed, Count::Resume, Release::None);
+        return open(Fallback::Allowed, Count::Resume, sdl_.isOpen() ? Release::First : Release::None);
     if (look.now - pausedAt_ < core_.linger)
         return restUntil(pausedAt_ + core_.linger);
     // At rest SDL's audio goes too (its threads, the server connection), and the next sound looks for
@@ -467,6 +522,7 @@ DeviceThread::Step DeviceThread::failed(const Look& look)
 DeviceThread::Step DeviceThread::open(Fallback fallback, Count count, Release release)
 {
     bool ok = false;
+    const Clock::time_point tried = Clock::now();
     if (!outside([&] {
             if (release == Release::First)
                 sdl_.release();
@@ -476,13 +532,14 @@ DeviceThread::Step DeviceThread::open(Fallback fallback, Count count, Release re
     if (count == Count::Open)
         ++core_.opens;
     core_.fallback = ok && sdl_.onDummy();
+    core_.driver = ok ? sdl_.driver() : std::string();
     lastPasses_ = core_.passes.load();
     lastPass_ = Clock::now();
     if (ok && !sdl_.onDummy()) {
         retryWait_ = firstRetry;
         afterLoss_ = false;
     } else {
-        backOff();
+        backOff(tried);
     }
     core_.state = ok ? State::Running : State::Failed;
     return again();
@@ -491,14 +548,22 @@ DeviceThread::Step DeviceThread::open(Fallback fallback, Count count, Release re
 DeviceThread::Step DeviceThread::lose()
 {
     std::fprintf(stderr, "audio: the sound device went away; trying again while something sounds\n");
-    // Failed already while SDL closes it, which may take as long as the driver hangs.
+    // Failed, and told so, already while SDL closes it, which may take as long as the server hangs: the
+    // desktop hears that the file is not heard while that lasts.
     core_.state = State::Failed;
     core_.fallback = false;
-    if (!outside([&] { sdl_.release(); }))
+    toldFailed_ = true;
+    const std::function<void()> told = core_.failedChange;
+    const Clock::time_point lost = Clock::now();
+    if (!outside([&] {
+            if (told)
+                told();
+            sdl_.release();
+        }))
         return leave();
     afterLoss_ = true;
     retryWait_ = firstRetry;
-    backOff();
+    backOff(lost);
     return again();
 }
 

@@ -27,6 +27,13 @@ bool AudioDeviceProbe::onFallback() const
     return core.fallback;
 }
 
+std::string AudioDeviceProbe::driver() const
+{
+    const AudioDevice::Core& core = *device_.core_;
+    const std::lock_guard lock(core.mutex);
+    return core.driver;
+}
+
 void AudioDeviceProbe::setLinger(std::chrono::milliseconds linger)
 {
     AudioDevice::Core& core = *device_.core_;

@@ -1,10 +1,11 @@
 #pragma once
 // What tests and benchmarks reach of an audio device beyond what the programs use: whether it has
-// answered every wake, how often it has opened, whether it is on the dummy fallback, and its linger.
+// answered every wake, how often it has opened, on which driver, whether it is on the dummy fallback, and its linger.
 
 #include "audio/AudioDevice.h"
 
 #include <chrono>
+#include <string>
 
 namespace audio {
 
@@ -20,6 +21,8 @@ public:
     unsigned opens() const;
     // Whether the device plays on the silent dummy driver because the chosen one did not open.
     bool onFallback() const;
+    // The SDL driver the device last opened on, "" when nothing opened.
+    std::string driver() const;
     // The linger a paused device waits before it closes, from its next look on.
     void setLinger(std::chrono::milliseconds linger);
 

@@ -1,6 +1,6 @@
 #pragma once
 // A test on the private sound server: the server is up and its monitor recording when the test starts
-// (none is, for a test whose name starts with LateServer);
+// (none is, for a test whose name starts with LateServer), and the test may stop it, or make it hang;
 // the test waits through pump(), which runs the window's events and keeps the longest time the window
 // thread was held, so that "the window answers" is checked wherever a test waits.
 
@@ -58,6 +58,21 @@ protected:
         ASSERT_TRUE(sound::server().stop([this] { pumpOnce(); })) << "the sound server would not stop";
     }
 
+    // The server hangs, as a stopped one does (SIGSTOP): its sockets stay open and nothing answers. The
+    // recording ends first, since parec would hang with it; thawing starts a new one.
+    void freezeServer()
+    {
+        monitor.stop();
+        ASSERT_TRUE(sound::server().freeze()) << "the sound server would not stop";
+    }
+
+    void thawServer()
+    {
+        ASSERT_TRUE(sound::server().thaw()) << "the sound server would not go on";
+        serverUpAt = sound::now();
+        ASSERT_TRUE(monitor.start()) << "parec recorded nothing from auto_null.monitor after the server went on";
+    }
+
     // Runs the window's events for `seconds`.
     void pump(double seconds)
     {
@@ -109,6 +124,28 @@ protected:
             if (auto heard = monitor.recording().onset(from, sound::now()))
                 return heard;
             if (sound::now() >= until)
+                return std::nullopt;
+            pump(0.03);
+        }
+    }
+
+    // The start of the first `lasting` seconds of unbroken sound after `from` heard within `seconds`: a
+    // server that hung plays out what it held when it goes on, before the program's sound is back.
+    std::optional<double> awaitLastingSound(double from, double lasting, double seconds)
+    {
+        const double until = sound::now() + seconds;
+        for (;;) {
+            const sound::Recording recording = monitor.recording();
+            const double at = sound::now();
+            const auto heard = recording.onset(from, at);
+            if (heard && *heard + lasting <= at) {
+                const auto gaps = recording.silences(*heard, *heard + lasting);
+                if (gaps.empty())
+                    return heard;
+                from = gaps.front().first + gaps.front().second;
+                continue;
+            }
+            if (at >= until)
                 return std::nullopt;
             pump(0.03);
         }

@@ -142,6 +142,16 @@ bool SoundServer::startBus()
     return run({SOUND_SERVER_SCRIPT, "bus", folder_}, std::chrono::seconds(10), {}) == 0;
 }
 
+bool SoundServer::freeze()
+{
+    return run({SOUND_SERVER_SCRIPT, "freeze", folder_}, std::chrono::seconds(10), {}) == 0;
+}
+
+bool SoundServer::thaw()
+{
+    return run({SOUND_SERVER_SCRIPT, "thaw", folder_}, std::chrono::seconds(10), {}) == 0;
+}
+
 bool SoundServer::stop(const std::function<void()>& pump)
 {
     return run({SOUND_SERVER_SCRIPT, "stop", folder_}, std::chrono::seconds(10), pump) == 0;

@@ -37,6 +37,10 @@ public:
     Outcome start(const std::function<void()>& pump = {});
     // Stops the server's three daemons and waits until they have gone; the bus stays.
     bool stop(const std::function<void()>& pump = {});
+    // Stops the server's daemons with SIGSTOP, so that it hangs with its sockets open, and lets them go
+    // on again.
+    bool freeze();
+    bool thaw();
     // Starts only the session bus, for a program that starts before the server.
     bool startBus();
     // Why the last start failed: the daemons' logs.

@@ -10,6 +10,9 @@
 #   sound_server.sh stop DIR    stops the server (its three daemons); the bus stays
 #   sound_server.sh bus DIR     starts only the bus, for a program that comes before the server
 #   sound_server.sh end DIR     stops the server and the bus
+#   sound_server.sh freeze DIR  stops the three daemons with SIGSTOP: a server that hangs, its
+#                               sockets still open
+#   sound_server.sh thaw DIR    lets them go on (SIGCONT)
 #
 # A client finds it with XDG_RUNTIME_DIR=DIR and DBUS_SESSION_BUS_ADDRESS=unix:path=DIR/bus. Status 77
 # when pipewire is not installed, 1 with the daemons' logs on stderr when it does not come up in time.
@@ -20,7 +23,7 @@ set -uo pipefail
 command="${1:-}"
 dir="${2:-}"
 if [ -z "$dir" ] || [ ! -d "$dir" ]; then
-  echo "usage: $0 start|stop|bus|end DIR (an existing folder)" >&2
+  echo "usage: $0 start|stop|bus|end|freeze|thaw DIR (an existing folder)" >&2
   exit 2
 fi
 dir=$(cd "$dir" && pwd)
@@ -61,6 +64,17 @@ halt() {  # halt NAME...: ends each and waits until it has gone (2 s, then kills
     done
     kill -KILL "$pid" 2>/dev/null
     rm -f "$dir/$name.pid"
+  done
+}
+
+signal_daemons() {  # signal_daemons SIGNAL: to each daemon itself, which runs under its timeout
+  local name pid child
+  for name in "${daemons[@]}"; do
+    [ -f "$dir/$name.pid" ] || continue
+    pid=$(cat "$dir/$name.pid")
+    for child in $(cat "/proc/$pid/task/$pid/children" 2>/dev/null); do
+      kill "-$1" "$child" 2>/dev/null
+    done
   done
 }
 
@@ -115,13 +129,21 @@ case "$command" in
     exit 1
     ;;
   stop)
+    signal_daemons CONT
     halt pipewire-pulse wireplumber pipewire
     ;;
   end)
+    signal_daemons CONT
     halt pipewire-pulse wireplumber pipewire dbus
     ;;
+  freeze)
+    signal_daemons STOP
+    ;;
+  thaw)
+    signal_daemons CONT
+    ;;
   *)
-    echo "usage: $0 start|stop|bus|end DIR" >&2
+    echo "usage: $0 start|stop|bus|end|freeze|thaw DIR" >&2
     exit 2
     ;;
 esac

@@ -1,7 +1,10 @@
-// The game's cues heard through a private PipeWire server: a cue reaches it at the file's level, and
-// cues sound again once a server that went away, or came up after the game, is there.
+// The game's cues heard through a private PipeWire server: a cue reaches it, natively, at the file's
+// level, and cues sound again once a server that went away, or came up after the game, is there.
 #include "../ServerFixture.h"
+#include "game/CueLoader.h"
 #include "game/Module1.h"
+#include "testing/audio/AudioDeviceProbe.h"
+#include "testing/game/CueLoaderProbe.h"
 
 #include <QDir>
 
@@ -55,6 +58,8 @@ TEST_F(GameOnServer, ACueReachesTheServerAtItsLevel)
     const auto heard = awaitSound(asked, hangSeconds);
     ASSERT_TRUE(heard) << "the cue was not heard within " << hangSeconds << " s of its request\n"
                        << monitor.recording().describe(asked, sound::now(), asked);
+    // Natively: through pipewire-pulse the server would spend a second process on every buffer.
+    EXPECT_EQ(audio::AudioDeviceProbe(rinkulo::CueLoaderProbe(rinkulo::cueLoader()).device()).driver(), "pipewire");
     pump(*heard + seconds + 0.2 - sound::now());
     const sound::Recording recording = monitor.recording();
     for (int channel : {0, 1}) {

@@ -1,7 +1,7 @@
 // The player heard through a private PipeWire server, as a desktop user hears it: the level and the
 // channel the file holds, the volume bar and the balance as their readouts say, no dropout, and sound
-// that comes back by itself when the server restarts or comes up after the player, and queued files
-// that follow each other with no silence between them. The desktop's view
+// that comes back by itself when the server restarts, hangs a while or comes up after the player,
+// and queued files that follow each other with no silence between them. The desktop's view
 // is read over the server's own session bus, from a second connection, as another program reads it.
 #include "../ServerFixture.h"
 #include "player/MediaPlayer.h"
@@ -111,6 +111,27 @@ protected:
         return said;
     }
 
+    // The server is away (since `gone`) for 4 s: the window answers throughout, and once the device has
+    // had 3 s to find it away (it takes about one), the desktop is not told the file plays. When the
+    // desktop was first told Paused is recorded as `property`.
+    void watchWhileAway(double gone, const char* property)
+    {
+        std::ostringstream lies;
+        std::optional<double> toldPaused;
+        for (const auto& [at, said] : watchStatus(4)) {
+            EXPECT_FALSE(said.isEmpty()) << "the player did not answer the desktop " << at - gone
+                                         << " s after the server went";
+            if (at > gone + 3 && said == QLatin1String("Playing"))
+                lies << " " << at - gone;
+            if (!toldPaused && said == QLatin1String("Paused"))
+                toldPaused = at - gone;
+        }
+        if (toldPaused)
+            RecordProperty(property, int(std::lround(1000 * *toldPaused)));
+        EXPECT_TRUE(lies.str().empty()) << "said Playing with nothing heard, this many seconds after the server went:"
+                                        << lies.str();
+    }
+
     QDBusConnection desktop{QString()};
     Mp3* window = nullptr;
     double longestAnswerSeconds = 0;
@@ -192,22 +213,7 @@ TEST_F(PlayerOnServer, ComesBackWhereItStoppedWhenTheServerRestarts)
     ASSERT_TRUE(lastHeard) << "the sweep was not heard before the server stopped";
     const double stoppedAtSeconds = sweepSecondsAt(before.frequencyHz(0, *lastHeard - 0.25, *lastHeard)) + 0.125;
 
-    // Gone for 4 s: the window answers throughout, and once the device has had 3 s to find the server
-    // gone (it takes about one), the desktop is not told the file plays.
-    const auto whileGone = watchStatus(4);
-    std::ostringstream lies;
-    std::optional<double> toldPaused;
-    for (const auto& [at, said] : whileGone) {
-        EXPECT_FALSE(said.isEmpty()) << "the player did not answer the desktop " << at - gone << " s after the stop";
-        if (at > gone + 3 && said == QLatin1String("Playing"))
-            lies << " " << at - gone;
-        if (!toldPaused && said == QLatin1String("Paused"))
-            toldPaused = at - gone;
-    }
-    if (toldPaused)
-        RecordProperty("paused_after_server_went_ms", int(std::lround(1000 * *toldPaused)));
-    EXPECT_TRUE(lies.str().empty()) << "said Playing with nothing heard, this many seconds after the server went:"
-                                    << lies.str();
+    watchWhileAway(gone, "paused_after_server_went_ms");
 
     ASSERT_NO_FATAL_FAILURE(bringServerUp());
     const auto back = awaitSound(serverUpAt, hangSeconds);
@@ -289,6 +295,42 @@ TEST_F(PlayerOnServer, QueuedFilesFollowEachOtherWithoutSilence)
     // As long as the uncut tone, to within the 5 ms the onset and the end are read in.
     EXPECT_NEAR(*end - *start, seconds, 0.02) << "the tone sounded for " << *end - *start << " s";
     EXPECT_LT(longestHoldSeconds, blockedSeconds) << "the window thread was held for " << longestHoldSeconds << " s";
+}
+
+// A server that hangs (stopped, its sockets open) for a few seconds: the desktop is told Paused while
+// it does, and once it goes on the sound comes back where it stopped, as quickly as a new stream's.
+TEST_F(PlayerOnServer, ComesBackWhereItStoppedWhenAStalledServerGoesOn)
+{
+    const double asked = sound::now();
+    startPlaying(sweep);
+    const auto start = awaitSound(asked, hangSeconds);
+    ASSERT_TRUE(start) << "nothing heard within " << hangSeconds << " s of playing";
+    pump(*start + 1.5 - sound::now());
+    EXPECT_EQ(status().toStdString(), "Playing");
+
+    ASSERT_NO_FATAL_FAILURE(freezeServer());
+    const double frozen = sound::now();
+    const sound::Recording before = monitor.recording();
+    const auto lastHeard = before.lastSound(*start, frozen);
+    ASSERT_TRUE(lastHeard) << "the sweep was not heard before the server stalled";
+    const double stoppedAtSeconds = sweepSecondsAt(before.frequencyHz(0, *lastHeard - 0.25, *lastHeard)) + 0.125;
+    watchWhileAway(frozen, "paused_after_server_stalled_ms");
+
+    ASSERT_NO_FATAL_FAILURE(thawServer());
+    const auto back = awaitLastingSound(serverUpAt, 0.3, hangSeconds);
+    ASSERT_TRUE(back) << "no sound within " << hangSeconds << " s of the stalled server going on\n"
+                      << monitor.recording().describe(serverUpAt, sound::now(), serverUpAt);
+    RecordProperty("sound_back_after_stall_ms", int(std::lround(1000 * (*back - serverUpAt))));
+    pump(0.5);
+    const sound::Recording after = monitor.recording();
+    const double resumedAtSeconds = sweepSecondsAt(after.frequencyHz(0, *back + 0.05, *back + 0.3)) - 0.175;
+    EXPECT_NEAR(resumedAtSeconds, stoppedAtSeconds, 0.5)
+        << "stopped at " << stoppedAtSeconds << " s into the file, came back at " << resumedAtSeconds << " s\n"
+        << after.describe(serverUpAt, *back + 0.5, serverUpAt, 0.05);
+    EXPECT_EQ(status().toStdString(), "Playing") << "sound is back, the desktop is not told so";
+    EXPECT_LT(longestHoldSeconds, blockedSeconds) << "the window thread was held for " << longestHoldSeconds << " s";
+    EXPECT_LT(longestAnswerSeconds, blockedSeconds)
+        << "the desktop waited " << longestAnswerSeconds << " s for an answer";
 }
 
 // Its own process: the player starts while the server is not there yet (session start-up order).
