@@ -10,14 +10,18 @@ Every program runs with its default audio output, as a user's does.
 
 - Resume: each player plays a tone on the right channel only and is paused 4 s; at the moment of
   the request a reference client (paplay) plays a click on the left channel. The figure is the
-  onset of the player's sound minus the onset of the click; the request's own figure (onset minus
-  the moment of the request) is given too. Tunebox is asked over MPRIS on the bus, mpv over its
-  IPC socket (--input-ipc-server).
+  onset of the player's sound minus the onset of the click, and tunebox's against mpv's; the
+  request's own figure (onset minus the moment of the request) is given too. Tunebox is asked over
+  MPRIS on the bus, mpv over its IPC socket (--input-ipc-server). The players take turns, a fresh
+  process each time, in the other order each round.
 - Cue: build/game_cue_requests asks the game's cue routine for a cue when told; the figure is the
   onset minus the moment of the request, the device still open (0.3 s after the last cue ended) and
   after it has rested (6 s, past its close).
 - Playing: CPU (% of a core) and wake-ups a second over every thread (as bench/player_wakeups.py
-  counts them), playing a 60 s MP3, with the three threads that wake most.
+  counts them), playing a 60 s MP3, with the three threads that wake most; beside it the CPU the
+  player costs the sound server (its pipewire, wireplumber and pipewire-pulse processes during the
+  run, less what they use idle over as long just before), and the two added up. The players and
+  the idle server take turns, round after round.
 - Gapless: a 441 Hz tone of 66150 frames at 44.1 kHz cut into three queued files (WAV, FLAC, and the
   MP3s of tests/player/fixtures, whose Info frames give the encoder's delay and padding), played by
   each player to its end: tunebox with the three on its command line, mpv with --gapless-audio=yes.
@@ -25,10 +29,11 @@ Every program runs with its default audio output, as a user's does.
   added, or took away), and the longest run of silence inside it (over a few samples, where the tone
   never is). The goal is no gap: 0 and 0.
 - Recovery: the sound tests' own scenarios (build/player_sound_tests, build/game_sound_tests: a
-  server restart and a server that comes after the program, each test on a server of its own), run
-  --runs times; the figures are what they record: sound back after the server's return, a cue after
-  its request, the desktop told Paused after the server went, and the longest the window thread was
-  held. The goal for each sound is 1 s; the tests themselves only bound them to catch a hang.
+  server restart, a server that hangs a few seconds (the player's), and a server that comes after
+  the program, each test on a server of its own), run --runs times; the figures are what they
+  record: sound back after the server's return, a cue after its request, the desktop told Paused
+  after the server went or hung, and the longest the window thread was held. The goal for each
+  sound is 1 s; the tests themselves only bound them to catch a hang.
 
 Usage: bench/sound_server.py [--runs 5] [--seconds 10] [--build build] [resume cue playing gapless recovery ...]
 Needs the test packages of setup.sh (pipewire, wireplumber, pipewire-pulse, pulseaudio-utils, sox,
@@ -244,39 +249,49 @@ def median_ms(values):
 
 
 def resume(args, server, files):
-    print("resume after a 4 s pause, median of %d (range):" % args.runs)
-    print("%-10s %22s %24s" % ("", "after the reference", "after the request"))
+    print("resume after a 4 s pause, the players interleaved, median of %d (range):" % args.runs)
     players = [("tunebox", lambda: Tunebox(os.path.join(args.build, "tunebox"), server, files["tone"])),
                ("mpv", lambda: Mpv(server, files["tone"]))]
-    for label, start in players:
-        recorder = Recorder(server.env)
-        player = start()
-        relative, absolute = [], []
-        try:
-            time.sleep(1.5)
-            for _ in range(args.runs):
-                player.pause()
-                time.sleep(4)
-                click = subprocess.Popen(["paplay", files["click"]], env=server.env)
-                asked = time.monotonic()
-                player.resume()
-                time.sleep(1)
-                click.wait()
+    relative = {label: [] for label, _ in players}
+    absolute = {label: [] for label, _ in players}
+    recorder = Recorder(server.env)
+    try:
+        for run in range(args.runs):
+            # Each round in the other order, so that neither player always comes first.
+            for label, start in (players if run % 2 == 0 else players[::-1]):
+                player = start()
+                try:
+                    time.sleep(1.5)
+                    player.pause()
+                    time.sleep(4)
+                    click = subprocess.Popen(["paplay", files["click"]], env=server.env)
+                    asked = time.monotonic()
+                    player.resume()
+                    time.sleep(1)
+                    click.wait()
+                finally:
+                    player.close()
                 heard = recorder.onset(1, asked - 0.3)
                 reference = recorder.onset(0, asked - 0.3)
                 if heard is not None and heard < asked - 0.05:
                     sys.exit("%s sounded %.0f ms before the request to resume" % (label, 1000 * (asked - heard)))
-                relative.append(heard - reference if heard is not None and reference is not None else None)
-                absolute.append(heard - asked if heard is not None else None)
-                if args.verbose:
-                    print("  %s: heard %+.1f ms after the request, the reference %+.1f ms" %
-                          (label, 1000 * (heard - asked), 1000 * (reference - asked)))
-        finally:
-            player.close()
-            recorder.close()
-        spread = [1000 * v for v in relative if v is not None]
-        print("%-10s %13s (%+5.1f..%+5.1f) %15s" % (label, median_ms(relative), min(spread, default=0),
-                                                    max(spread, default=0), median_ms(absolute)))
+                relative[label].append(heard - reference if heard is not None and reference is not None else None)
+                absolute[label].append(heard - asked if heard is not None else None)
+                if args.verbose and heard is not None:
+                    print("  %s: heard %+.1f ms after the request, the reference %s" %
+                          (label, 1000 * (heard - asked),
+                           "%+.1f ms" % (1000 * (reference - asked)) if reference is not None else "unheard"))
+    finally:
+        recorder.close()
+    print("%-10s %26s %18s" % ("", "after the reference click", "after the request"))
+    for label, _ in players:
+        spread = [1000 * v for v in relative[label] if v is not None]
+        print("%-10s %13s (%+5.1f..%+5.1f) %18s" % (label, median_ms(relative[label]), min(spread, default=0),
+                                                    max(spread, default=0), median_ms(absolute[label])))
+    found = {label: [v for v in values if v is not None] for label, values in relative.items()}
+    if found["tunebox"] and found["mpv"]:
+        print("tunebox after mpv: %+.1f ms against the reference (goal at most +5 ms)"
+              % (1000 * (statistics.median(found["tunebox"]) - statistics.median(found["mpv"]))))
 
 
 def cue(args, server, files):
@@ -330,33 +345,79 @@ def thread_switches(pid):
     return switches
 
 
+SERVER_DAEMONS = ("pipewire", "wireplumber", "pipewire-pulse")
+
+
+def server_pids(server):
+    """The sound server's daemons: each runs under the timeout that sound_server.sh starts it with."""
+    pids = []
+    for name in SERVER_DAEMONS:
+        try:
+            with open(os.path.join(server.folder, name + ".pid")) as f:
+                wrapper = int(f.read())
+            with open("/proc/%d/task/%d/children" % (wrapper, wrapper)) as f:
+                pids += [int(child) for child in f.read().split()]
+        except (OSError, ValueError):
+            pass
+    return pids
+
+
+def cpu_seconds(pids):
+    """CPU time the processes have used, all their threads."""
+    ticks = 0
+    for pid in pids:
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            ticks += int(fields[11]) + int(fields[12])  # utime, stime
+        except (OSError, ValueError, IndexError):
+            pass
+    return ticks / os.sysconf("SC_CLK_TCK")
+
+
 def playing(args, server, files):
-    print("playing a 60 s MP3, CPU %% of a core / wake-ups a second over %g s, median of %d:"
+    print("playing a 60 s MP3 over %g s, the players interleaved with the server idle, median of %d rounds:"
           % (args.seconds, args.runs))
     players = [("tunebox", [os.path.join(args.build, "tunebox"), files["mp3"]]),
                ("mpv", ["mpv", "--no-config", "--no-video", "--really-quiet", files["mp3"]])]
-    results = {}
-    for label, argv in players:
-        cpu, wakeups, by_thread = [], [], {}
-        for _ in range(args.runs):
+    daemons = server_pids(server)
+    if len(daemons) != len(SERVER_DAEMONS):
+        sys.exit("the sound server's daemons were not found")
+    figures = {label: {"own": [], "server": [], "wakeups": []} for label, _ in players}
+    by_thread = {label: {} for label, _ in players}
+    for run in range(args.runs):
+        # The server's own CPU with no player, over as long as a player's run: what each run is less.
+        time.sleep(1)
+        before = cpu_seconds(daemons)
+        time.sleep(args.seconds)
+        idle = cpu_seconds(daemons) - before
+        for label, argv in (players if run % 2 == 0 else players[::-1]):
             process = subprocess.Popen(argv, env=server.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             try:
                 time.sleep(2.5)
-                before = thread_switches(process.pid)
+                switches = thread_switches(process.pid)
+                server_before = cpu_seconds(daemons)
                 rate, percent = measure(process.pid, args.seconds)
-                for name, switches in thread_switches(process.pid).items():
-                    by_thread.setdefault(name, []).append((switches - before.get(name, 0)) / args.seconds)
-                cpu.append(percent)
-                wakeups.append(rate)
+                caused = cpu_seconds(daemons) - server_before - idle
+                for name, count in thread_switches(process.pid).items():
+                    by_thread[label].setdefault(name, []).append((count - switches.get(name, 0)) / args.seconds)
             finally:
                 process.terminate()
                 process.wait()
-        results[label] = (statistics.median(cpu), statistics.median(wakeups))
-        busiest = sorted(((statistics.median(v), k) for k, v in by_thread.items()), reverse=True)[:3]
-        print("%-10s %6.2f %% %8.1f a second   (%s)" % ((label,) + results[label] + (
-            ", ".join("%s %.0f" % (name, rate) for rate, name in busiest),)))
-    print("tunebox / mpv CPU: %.2fx (goal at most 0.5x; wake-ups at most 100 a second)"
-          % (results["tunebox"][0] / results["mpv"][0]))
+            figures[label]["own"].append(percent)
+            figures[label]["server"].append(100 * caused / args.seconds)
+            figures[label]["wakeups"].append(rate)
+    print("%-10s %10s %10s %10s %12s" % ("", "its own", "server's", "in all", "wake-ups/s"))
+    totals = {}
+    for label, _ in players:
+        f = figures[label]
+        own, share, wakeups = (statistics.median(f[k]) for k in ("own", "server", "wakeups"))
+        totals[label] = statistics.median([a + b for a, b in zip(f["own"], f["server"])])
+        busiest = sorted(((statistics.median(v), k) for k, v in by_thread[label].items()), reverse=True)[:3]
+        print("%-10s %8.2f %% %8.2f %% %8.2f %% %12.1f   (%s)" % (
+            label, own, share, totals[label], wakeups, ", ".join("%s %.0f" % (name, r) for r, name in busiest)))
+    print("tunebox / mpv CPU with the server's share: %.2fx (goal at most 0.5x; wake-ups at most 75 a second)"
+          % (totals["tunebox"] / totals["mpv"]))
 
 
 CUT_FRAMES = [20000, 25000, 21150]  # as tools/make_player_fixtures.sh cuts the MP3s
@@ -445,7 +506,8 @@ def recovery(args, server, files):
     print("recovery on a server of each test's own, median of %d (range), goal %d ms for a sound:" %
           (args.runs, RECOVERY_GOAL_MS))
     figures = {}
-    scenarios = [("player_sound_tests", "*Restarts*"), ("player_sound_tests", "*LateServer*"),
+    scenarios = [("player_sound_tests", "*Restarts*"), ("player_sound_tests", "*Stalled*"),
+                 ("player_sound_tests", "*LateServer*"),
                  ("game_sound_tests", "*Restarts*"), ("game_sound_tests", "*LateServer*")]
     folder = tempfile.mkdtemp(prefix="recovery-")
     try:

@@ -187,6 +187,7 @@ TEST_F(AudioDeviceTest, TheDummyFallbackTriesTheChosenDriverAgainWhileSomethingS
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(device.state(), AudioDevice::State::Running);
     EXPECT_TRUE(AudioDeviceProbe(device).onFallback());
+    EXPECT_EQ(AudioDeviceProbe(device).driver(), "dummy");
 
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("later")));
     for (int i = 0; i < 300 && AudioDeviceProbe(device).onFallback(); ++i)
@@ -194,6 +195,7 @@ TEST_F(AudioDeviceTest, TheDummyFallbackTriesTheChosenDriverAgainWhileSomethingS
     EXPECT_FALSE(AudioDeviceProbe(device).onFallback()) << "back on the chosen driver within a retry";
     EXPECT_EQ(device.state(), AudioDevice::State::Running);
     EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+    EXPECT_EQ(AudioDeviceProbe(device).driver(), "disk");
     // The driver writes a buffer after the callback fills it: on a loaded machine a while after it opened.
     for (int i = 0; i < 300 && QFileInfo(output).size() == 0; ++i)
         std::this_thread::sleep_for(10ms);
@@ -247,18 +249,29 @@ TEST_F(AudioDeviceTest, ADriverThatStopsTakingDataIsOpenedAgainOnceItTakesDataAg
     qputenv("SDL_AUDIODRIVER", "disk");
     qputenv("SDL_DISKAUDIOFILE", fifo.c_str());
     AudioDevice device(deviceFormat, 10s);
+    std::atomic<int> toldFailed{0};
+    device.onFailedChange([&toldFailed] { ++toldFailed; });
     Constant source(1000);
     source.left = deviceFormat.rateHz * 60;
     device.add(source);
     device.wake();
     ASSERT_TRUE(AudioDeviceProbe(device).settle(5s));
     ASSERT_EQ(device.state(), AudioDevice::State::Running);
+    EXPECT_EQ(AudioDeviceProbe(device).driver(), "disk") << "the driver SDL_AUDIODRIVER names, and no other";
 
     ::testing::internal::CaptureStderr();
     reader.reading = false;
     EXPECT_TRUE(reaches(device, AudioDevice::State::Failed)) << "the stalled device is taken as lost";
+    // SDL's close of the device waits on its thread, stuck writing to the FIFO as long as nobody reads:
+    // whoever shows that something plays is told meanwhile, not once the driver takes data again.
+    for (int i = 0; i < 500 && toldFailed == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(toldFailed, 1) << "not told of the loss while the driver hangs";
     reader.reading = true;
     EXPECT_TRUE(reaches(device, AudioDevice::State::Running));
+    for (int i = 0; i < 500 && toldFailed == 1; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(toldFailed, 2) << "not told of the sound's return";
     const std::string told = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(told.find("went away"), std::string::npos) << told;
     ::testing::internal::CaptureStderr();
