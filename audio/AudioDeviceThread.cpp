@@ -64,8 +64,9 @@ void callback(void* core, std::uint8_t* stream, int bytes)
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// How often a running device's thread looks at the callback's silence and at SDL's view of the device.
-constexpr auto pollInterval = 200ms;
+// How often a running device's thread looks at the callback's silence and at SDL's view of the device:
+// a few times a stall's limit, and no more, since every look wakes the process while it plays.
+constexpr auto pollInterval = 300ms;
 // A running device whose callback has not come for this long lost its server (SDL's PipeWire driver
 // just stops calling back; its PulseAudio and ALSA drivers mark the device stopped instead).
 constexpr auto stallLimit = 600ms;
