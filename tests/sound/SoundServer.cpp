@@ -287,8 +287,13 @@ bool Monitor::start(std::chrono::milliseconds timeout)
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return false;
+    // The server runs its cycle at the shortest latency a stream asks for. The recording asks for no
+    // less than the player's own buffer, so that the player is heard at the cycle it runs at alone; at
+    // 10 ms the server would wait on the player's callback four times as often, and a loaded machine
+    // would miss some of those cycles through SDL's PipeWire driver, whose callback thread has no
+    // real-time priority. The time of each sample comes from when it arrived, not from this latency.
     pid_ = spawn({"parec", "-d", "auto_null.monitor", "--raw", "--format=s16le", "--rate=48000", "--channels=2",
-                  "--latency-msec=10"},
+                  "--latency-msec=50"},
                  pipeFds[1]);
     close(pipeFds[1]);
     if (pid_ < 0) {
