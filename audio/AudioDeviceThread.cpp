@@ -70,6 +70,9 @@ constexpr auto pollInterval = 300ms;
 // A running device whose callback has not come for this long lost its server (SDL's PipeWire driver
 // just stops calling back; its PulseAudio and ALSA drivers mark the device stopped instead).
 constexpr auto stallLimit = 600ms;
+// A stream just opened gets longer for its first callback: the server links it to its sink first,
+// which on a loaded machine (or a server still starting) takes a while.
+constexpr auto firstPassLimit = 2s;
 // Retries of a lost device, and of the chosen driver while on the dummy one: the first soon, a server
 // restart being quick, then slower, so that a server gone for good costs little. The longest wait is
 // half a second, which leaves the other half to the open itself (slow under a sanitizer or on a loaded
@@ -367,6 +370,7 @@ private:
     bool afterLoss_ = false;  // Failed because the device was lost, not because nothing opened
     std::uint64_t lastPasses_ = 0;
     Clock::time_point lastPass_{};
+    bool passed_ = false;      // the callback has run since the device was opened or resumed
     bool toldFailed_ = false;  // what failedChange was last told
 };
 
@@ -453,8 +457,9 @@ DeviceThread::Step DeviceThread::running(const Look& look)
     if (passes != lastPasses_) {
         lastPasses_ = passes;
         lastPass_ = look.now;
+        passed_ = true;
     }
-    if (sdl_.lost() || look.now - lastPass_ >= stallLimit)
+    if (sdl_.lost() || look.now - lastPass_ >= (passed_ ? stallLimit : firstPassLimit))
         return lose();
     if (!look.sounding) {
         // Kept open and paused where that sounds again sooner (SdlHold::keepsPaused); else closed,
@@ -487,6 +492,7 @@ DeviceThread::Step DeviceThread::paused(const Look& look)
             return leave();
         lastPasses_ = core_.passes.load();
         lastPass_ = Clock::now();
+        passed_ = false;
         core_.state = State::Running;
         return again();
     }
@@ -536,6 +542,7 @@ DeviceThread::Step DeviceThread::open(Fallback fallback, Count count, Release re
     core_.driver = ok ? sdl_.driver() : std::string();
     lastPasses_ = core_.passes.load();
     lastPass_ = Clock::now();
+    passed_ = false;
     if (ok && !sdl_.onDummy()) {
         retryWait_ = firstRetry;
         afterLoss_ = false;

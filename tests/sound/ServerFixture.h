@@ -137,8 +137,13 @@ protected:
         for (;;) {
             const sound::Recording recording = monitor.recording();
             const double at = sound::now();
-            const auto heard = recording.onset(from, at);
-            if (heard && *heard + lasting <= at) {
+            // What parec has handed over so far, which lags behind the moment.
+            double recorded = 0;
+            for (const sound::Recording::Stretch& stretch : recording.stretches)
+                recorded =
+                    std::max(recorded, stretch.start + double(stretch.samples.size() / 2) / sound::Recording::rate);
+            const auto heard = recording.onset(from, recorded);
+            if (heard && *heard + lasting <= recorded) {
                 const auto gaps = recording.silences(*heard, *heard + lasting);
                 if (gaps.empty())
                     return heard;
