@@ -132,7 +132,7 @@ private:
     bool start(const char* driver);
     bool openDevice();
     // Starts SDL's audio and opens the device on the first driver that does both: the user's
-    // SDL_AUDIODRIVER alone when set, else the preferred ones and then the rest of SDL's.
+    // SDL_AUDIODRIVER alone when set, else the preferred ones and then SDL's own choice.
     bool startChosen();
     // The one teardown of SDL's audio, with no device open: quits it if this hold started it, so that
     // the next start looks for the driver anew.
