@@ -9,6 +9,9 @@
 #include <QObject>
 #include <QString>
 
+#include <QStringList>
+
+#include <functional>
 #include <optional>
 
 namespace tunebox {
@@ -19,6 +22,13 @@ struct SongTags {
     QString title, artist, album, genre;
     int trackNumber = 0;
     QByteArray picture;  // an embedded picture, as the file holds it
+};
+
+// What an open of files tried in turn came to: the one now loaded, and why each before it was refused
+// (each of them, when none opened).
+struct OpenOutcome {
+    qsizetype opened = -1;  // its index among the files asked, -1 for none
+    QStringList refusals;   // beside the files asked, from the first
 };
 
 // Every call that acts reports failure. `am1` answers them itself; a test may stand in for it to see
@@ -51,16 +61,16 @@ public:
     virtual std::optional<double> duration() const = 0;
     virtual std::optional<double> repeatTestValue() const = 0;
 
-    // Opens a file by its path as the system spells it, which need not be UTF-8. A file that cannot be
-    // opened leaves the loaded one as it was, and lastError() says why.
-    virtual bool openFile(const QByteArray& path) = 0;
-    // Opens the part `span` of a file, a cue sheet's track, as if it were a file of its own, with the
-    // span's names in place of the file's title and artist. A stand-in that plays whole files opens it.
-    virtual bool openPart(const QByteArray& path, const FileSpan& span)
-    {
-        (void)span;
-        return openFile(path);
-    }
+    // Opens the first of `paths` that opens, each by its path as the system spells it (which need not
+    // be UTF-8), on a thread of its own: a file on a network that stopped answering holds up no one.
+    // `done` runs on this thread with the outcome, before open returns when it is known within a few
+    // milliseconds, or later once it is; never when another open has started since, which wins. A file
+    // that cannot be opened, or does not answer, leaves the loaded one as it was.
+    using OpenDone = std::function<void(const OpenOutcome&)>;
+    // `spans`, beside the paths (none for whole files), names the part of a file to open, a cue sheet's
+    // track, as if it were a file of its own, with the span's names in place of the file's title and
+    // artist. A stand-in that plays whole files opens the whole file.
+    virtual void open(const QByteArrayList& paths, const QList<FileSpan>& spans, OpenDone done) = 0;
     virtual QString lastError() const = 0;
     // The loaded file as it is shown, or "" when none is.
     virtual QString fileName() const = 0;

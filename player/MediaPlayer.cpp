@@ -6,7 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace tunebox {
 namespace {
@@ -29,6 +34,21 @@ SongTags songTags(const Tags& tags)
             QByteArray(reinterpret_cast<const char*>(tags.picture.data()), qsizetype(tags.picture.size()))};
 }
 
+QString refusalText(const std::string& error)
+{
+    return error.empty() ? QStringLiteral("the name holds a NUL byte") : QString::fromStdString(error);
+}
+
+// A NUL would end the name early, so another file than the one named would open.
+std::unique_ptr<AudioDecoder> openDecoder(const QByteArray& path, const FileSpan& span, std::string& error)
+{
+    std::unique_ptr<AudioDecoder> decoder = path.contains('\0') ? nullptr : openAudioDecoder(path.toStdString(), error);
+    const bool whole = span.startCue == 0 && span.endCue < 0 && span.title.empty() && span.performer.empty();
+    if (decoder && !whole)
+        decoder = openRangeDecoder(std::move(decoder), span, error);
+    return decoder;
+}
+
 double decibelsToGain(int hundredthsDb)
 {
     return std::pow(10.0, hundredthsDb / 2000.0);
@@ -36,9 +56,66 @@ double decibelsToGain(int hundredthsDb)
 
 }  // namespace
 
-MediaPlayer::MediaPlayer(QObject* parent)
-    : Media(parent), engine_(std::make_unique<PlaybackEngine>([this] { emit changedByItself(); }))
+// The opens the window stopped waiting for, as they come, and the component they go to: none once it
+// is gone, when an open that comes out of its read frees what it made on its own thread.
+struct MediaPlayer::Mailbox {
+    std::mutex mutex;
+    MediaPlayer* owner = nullptr;
+    std::vector<std::shared_ptr<Opening>> arrived;
+};
+
+// One open, on a thread of its own, which holds only this: the files, and what came of them.
+struct MediaPlayer::Opening {
+    QByteArrayList paths;
+    QList<FileSpan> spans;  // beside the paths; none for a whole file
+    std::function<void(const QByteArray&)> hold;
+    std::shared_ptr<Mailbox> mailbox;
+    std::atomic<bool> superseded{false};  // a newer open started: the files left are not tried
+    std::mutex mutex;
+    std::condition_variable finishedChange;
+    bool finished = false;
+    bool late = false;  // the window went on: the outcome goes to the mailbox
+    OpenOutcome outcome;
+    std::unique_ptr<AudioDecoder> decoder;
+};
+
+void MediaPlayer::runOpening(const std::shared_ptr<Opening>& opening)
 {
+    OpenOutcome outcome;
+    std::unique_ptr<AudioDecoder> decoder;
+    for (qsizetype i = 0; i < opening->paths.size() && !opening->superseded.load(); ++i) {
+        if (opening->hold)
+            opening->hold(opening->paths[i]);
+        std::string error;
+        decoder = openDecoder(opening->paths[i], opening->spans.value(i), error);
+        if (decoder) {
+            outcome.opened = i;
+            break;
+        }
+        outcome.refusals << refusalText(error);
+    }
+    std::unique_lock lock(opening->mutex);
+    opening->outcome = std::move(outcome);
+    opening->decoder = std::move(decoder);
+    opening->finished = true;
+    if (!opening->late) {
+        opening->finishedChange.notify_all();
+        return;
+    }
+    lock.unlock();
+    const std::lock_guard mail(opening->mailbox->mutex);
+    if (!opening->mailbox->owner)
+        return;
+    opening->mailbox->arrived.push_back(opening);
+    emit opening->mailbox->owner->openedLate();
+}
+
+MediaPlayer::MediaPlayer(QObject* parent)
+    : Media(parent), engine_(std::make_unique<PlaybackEngine>([this] { emit changedByItself(); })),
+      mailbox_(std::make_shared<Mailbox>())
+{
+    mailbox_->owner = this;
+    connect(this, &MediaPlayer::openedLate, this, &MediaPlayer::takeLateOpenings, Qt::QueuedConnection);
     setObjectName(QStringLiteral("am1"));
     // Queued to this object, so nothing is delivered once it is gone. A signal rather than a posted
     // functor: the engine's thread then writes nothing the window thread reads.
@@ -109,7 +186,77 @@ bool MediaPlayer::setNext(const QByteArray& path)
     return true;
 }
 
-MediaPlayer::~MediaPlayer() = default;
+MediaPlayer::~MediaPlayer()
+{
+    // An open still reading is not waited for: what it makes, it frees itself.
+    const std::lock_guard mail(mailbox_->mutex);
+    mailbox_->owner = nullptr;
+    if (newest_)
+        newest_->superseded.store(true);
+}
+
+void MediaPlayer::open(const QByteArrayList& paths, const QList<FileSpan>& spans, OpenDone done)
+{
+    if (newest_)
+        newest_->superseded.store(true);
+    newest_.reset();
+    newestDone_ = {};
+    auto opening = std::make_shared<Opening>();
+    opening->paths = paths;
+    opening->spans = spans;
+    opening->hold = openHold_;
+    opening->mailbox = mailbox_;
+    try {
+        std::thread([opening] { runOpening(opening); }).detach();
+    } catch (const std::system_error& error) {
+        opening->finished = true;
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            opening->outcome.refusals
+                << QStringLiteral("no thread to open it: %1").arg(QString::fromLocal8Bit(error.what()));
+    }
+    std::unique_lock lock(opening->mutex);
+    if (opening->finishedChange.wait_for(lock, answerWait, [&opening] { return opening->finished; })) {
+        lock.unlock();
+        finishOpening(*opening, done);
+        return;
+    }
+    opening->late = true;
+    newest_ = std::move(opening);
+    newestDone_ = std::move(done);
+}
+
+void MediaPlayer::takeLateOpenings()
+{
+    std::vector<std::shared_ptr<Opening>> arrived;
+    {
+        const std::lock_guard mail(mailbox_->mutex);
+        arrived.swap(mailbox_->arrived);
+    }
+    for (const std::shared_ptr<Opening>& opening : arrived) {
+        // An older open's file is dropped: a newer one was asked for since.
+        if (opening != newest_)
+            continue;
+        newest_.reset();
+        finishOpening(*opening, std::exchange(newestDone_, {}));
+    }
+}
+
+void MediaPlayer::finishOpening(Opening& opening, const OpenDone& done)
+{
+    if (opening.decoder) {
+        settleNext();
+        tags_ = songTags(opening.decoder->tags());
+        engine_->load(std::move(opening.decoder));
+        filePath_ = opening.paths[opening.outcome.opened];
+        ++loadCount_;
+        lastError_.clear();
+        announce(true);
+    } else if (!opening.outcome.refusals.isEmpty()) {
+        lastError_ = opening.outcome.refusals.constLast();
+    }
+    if (done)
+        done(opening.outcome);
+}
 
 QString MediaPlayer::fileName() const
 {
@@ -142,15 +289,16 @@ bool MediaPlayer::openFile(const QByteArray& path)
 bool MediaPlayer::openPart(const QByteArray& path, const FileSpan& span)
 {
     std::string error;
-    // A NUL would end the name early, so another file than the one named would open.
-    std::unique_ptr<AudioDecoder> decoder = path.contains('\0') ? nullptr : openAudioDecoder(path.toStdString(), error);
-    const bool whole = span.startCue == 0 && span.endCue < 0 && span.title.empty() && span.performer.empty();
-    if (decoder && !whole)
-        decoder = openRangeDecoder(std::move(decoder), span, error);
+    std::unique_ptr<AudioDecoder> decoder = openDecoder(path, span, error);
     if (!decoder) {
-        lastError_ = error.empty() ? QStringLiteral("the name holds a NUL byte") : QString::fromStdString(error);
+        lastError_ = refusalText(error);
         return false;
     }
+    // A file opened here replaces any that an open under way would bring.
+    if (newest_)
+        newest_->superseded.store(true);
+    newest_.reset();
+    newestDone_ = {};
     settleNext();
     tags_ = songTags(decoder->tags());
     engine_->load(std::move(decoder));

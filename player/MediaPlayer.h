@@ -5,9 +5,12 @@
 #include "player/Media.h"
 #include "player/engine/PlaybackEngine.h"
 
+#include <QFile>
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,8 +37,11 @@ public:
     // The loaded file's path as the system spells it, and the file: URI of exactly those bytes.
     QByteArray filePath() const;
     QString fileUri() const;
-    bool openFile(const QByteArray& path) override;
-    bool openPart(const QByteArray& path, const FileSpan& span) override;
+    void open(const QByteArrayList& paths, const QList<FileSpan>& spans, OpenDone done) override;
+    // Opens the file on the calling thread and waits for it, however long its reads take: for programs
+    // without a window to keep answering (tools, benchmarks). Writing FileName opens as open() does.
+    bool openFile(const QByteArray& path);
+    bool openPart(const QByteArray& path, const FileSpan& span);
     quint64 loadCount() const override { return loadCount_; }
     // Why the last file was refused.
     QString lastError() const override { return lastError_; }
@@ -72,10 +78,17 @@ public:
 signals:
     // The engine changed by itself; emitted on the engine's threads, taken on the window thread.
     void changedByItself();
+    // An open that was not waited for has its outcome; emitted on its thread, taken on the window thread.
+    void openedLate();
 
 private:
     friend class PlayerProbe;
 
+    struct Opening;
+    struct Mailbox;
+    static void runOpening(const std::shared_ptr<Opening>& opening);
+    void takeLateOpenings();
+    void finishOpening(Opening& opening, const OpenDone& done);
     void takeChangeByItself();
     void settleNext();
     void takeAdvance();
@@ -83,13 +96,24 @@ private:
     double positionOrZero() const { return currentPosition().value_or(0.0); }
     double durationOrZero() const { return duration().value_or(0.0); }
     int playStateNumber() const { return int(playState()); }
-    void writeFileName(const QString& path) { setFileName(path); }
+    void writeFileName(const QString& path) { open({QFile::encodeName(path)}, {}, {}); }
     void writeCurrentPosition(double seconds) { setCurrentPosition(seconds); }
     void writeVolume(int hundredthsDb) { setVolume(hundredthsDb); }
     void writeBalance(int hundredthsDb) { setBalance(hundredthsDb); }
     void updateGains();
 
+    // How long the window waits for an open before it goes on and takes the outcome when it comes: a
+    // local file answers well within it, so its caller hears at once whether it opened.
+    static constexpr std::chrono::milliseconds shippedAnswerWait{25};
+    static inline std::chrono::milliseconds answerWait = shippedAnswerWait;
+
     std::unique_ptr<PlaybackEngine> engine_;
+    // Shared with every open under way, which may outlive the component when a read hangs.
+    std::shared_ptr<Mailbox> mailbox_;
+    std::shared_ptr<Opening> newest_;  // the newest open not waited for, till its outcome comes
+    OpenDone newestDone_;
+    // A test's hold, called on an open's thread with each file before it is read.
+    std::function<void(const QByteArray&)> openHold_;
     QByteArray filePath_;
     QByteArray nextPath_;
     quint64 loadCount_ = 0;

@@ -350,8 +350,12 @@ void Mp3::Picture8_Click()
 {
     Cd1->setFilter(musicFilter);
     Cd1->ShowOpen();
-    if (!Cd1->fileName().isEmpty() && media->openFile(Cd1->filePath()))
-        setQueue({QueueItem{Cd1->filePath(), {}}}, 0);
+    if (Cd1->fileName().isEmpty())
+        return;
+    media->open({Cd1->filePath()}, {}, [this, path = Cd1->filePath()](const OpenOutcome& outcome) {
+        if (outcome.opened == 0)
+            setQueue({QueueItem{path, {}}}, 0);
+    });
 }
 
 void Mp3::Picture9_Click()

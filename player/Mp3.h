@@ -167,11 +167,10 @@ private:
     void previousFile();
     enum class BarSeek { Exact, Throttled };
     void seekToBar(float x, BarSeek how);
-    bool openLocation(const QByteArray& location, QByteArray& opened, QString* why);
     bool queueHolds() const;
     void setQueue(QList<QueueItem> entries, qsizetype at);
     void appendToQueue(QList<QueueItem> entries);
-    bool openItem(const QueueItem& item);
+    void openItems(const QList<QueueItem>& items, qsizetype from, int direction, Media::OpenDone done);
     bool playItems(QList<QueueItem> items);
     bool enqueueItems(QList<QueueItem> items);
     void takeExpansion(Expansion& expansion, Adding adding, const Taken& done, bool collectRefusals);

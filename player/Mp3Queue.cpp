@@ -15,14 +15,36 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <memory>
 
 namespace tunebox {
 namespace {
 
-// Why the component refused the file it was last given.
-QString refusal(const Media& component)
+// What an open told before the call that asked for it returned: that call answers the caller with it.
+// An outcome that comes later finds it gone, and is said on stderr alone.
+struct Told {
+    bool answered = false;
+    bool opened = false;
+    QString why;
+};
+
+// The caller's answer: a file still opening is taken, its refusal yet to come.
+bool answer(const std::shared_ptr<Told>& told, QString* why)
 {
-    return component.lastError().isEmpty() ? QStringLiteral("it cannot be opened") : component.lastError();
+    if (why && !told->why.isEmpty())
+        *why = told->why;
+    return !told->answered || told->opened;
+}
+
+void tell(const std::weak_ptr<Told>& told, bool opened, const QString& why)
+{
+    if (const std::shared_ptr<Told> now = told.lock())
+        *now = {true, opened, why};
+}
+
+QString refusalOf(const OpenOutcome& outcome, qsizetype at)
+{
+    return outcome.refusals.value(at, QStringLiteral("it cannot be opened"));
 }
 
 // An entry that plays its file whole, under the file's own names.
@@ -92,33 +114,36 @@ void Mp3::handNext()
 }
 
 // The dialog hands over full paths; a relative one is taken from the current folder.
-bool Mp3::openLocation(const QByteArray& location, QByteArray& opened, QString* why)
+bool Mp3::openAndPlay(const QByteArray& location, QString* why)
 {
     const QByteArray fullPath = localFile(location, why);
     if (fullPath.isEmpty())
         return false;
-    if (!media->openFile(fullPath)) {
-        if (why)
-            *why = refusal(*media);
-        return false;
+    const auto told = std::make_shared<Told>();
+    media->open({fullPath}, {}, [this, location, fullPath, wait = std::weak_ptr(told)](const OpenOutcome& outcome) {
+        if (outcome.opened < 0) {
+            if (wait.expired())
+                sayCannotPlay(location, refusalOf(outcome, 0));
+            tell(wait, false, refusalOf(outcome, 0));
+            return;
+        }
+        setQueue({QueueItem{fullPath, {}}}, 0);
+        Picture3_Click();
+        tell(wait, true, {});
+    });
+    return answer(told, why);
+}
+
+// The entries, files whole or a cue sheet's tracks, are opened in turn off the window thread.
+void Mp3::openItems(const QList<QueueItem>& items, qsizetype from, int direction, Media::OpenDone done)
+{
+    QByteArrayList paths;
+    QList<FileSpan> spans;
+    for (qsizetype at = from; at >= 0 && at < items.size(); at += direction) {
+        paths << items[at].path;
+        spans << items[at].span;
     }
-    opened = fullPath;
-    return true;
-}
-
-bool Mp3::openAndPlay(const QByteArray& location, QString* why)
-{
-    QByteArray opened;
-    if (!openLocation(location, opened, why))
-        return false;
-    setQueue({QueueItem{opened, {}}}, 0);
-    Picture3_Click();
-    return true;
-}
-
-bool Mp3::openItem(const QueueItem& item)
-{
-    return isWhole(item) ? media->openFile(item.path) : media->openPart(item.path, item.span);
+    media->open(paths, spans, std::move(done));
 }
 
 bool Mp3::playQueue(const QByteArrayList& locations)
@@ -137,18 +162,21 @@ bool Mp3::playQueue(const QByteArrayList& locations)
 
 bool Mp3::playItems(QList<QueueItem> items)
 {
-    // Entries are moved, never copied: a list may hold 100,000.
-    qsizetype first = 0;
-    while (first < items.size() && !openItem(items[first])) {
-        sayCannotPlay(items[first].path, refusal(*media));
-        ++first;
-    }
-    if (first == items.size())
+    if (items.isEmpty())
         return false;
-    items.remove(0, first);
-    setQueue(std::move(items), 0);
-    Picture3_Click();
-    return true;
+    const auto told = std::make_shared<Told>();
+    // The list is shared with the open, not copied: it may hold 100,000 entries.
+    openItems(items, 0, 1, [this, items, wait = std::weak_ptr(told)](const OpenOutcome& outcome) mutable {
+        for (qsizetype i = 0; i < outcome.refusals.size(); ++i)
+            sayCannotPlay(items[i].path, outcome.refusals[i]);
+        tell(wait, outcome.opened >= 0, {});
+        if (outcome.opened < 0)
+            return;
+        items.remove(0, outcome.opened);
+        setQueue(std::move(items), 0);
+        Picture3_Click();
+    });
+    return answer(told, nullptr);
 }
 
 void Mp3::takeLocations(const QByteArrayList& locations, Adding adding, Taken done, bool collectRefusals)
@@ -214,9 +242,12 @@ bool Mp3::enqueueItems(QList<QueueItem> entries)
     appendToQueue(std::move(entries));
     if (!idle)
         return true;
+    // The step starts from the entry before the first added; the queue stays where it was until the
+    // file it opens is known.
     const qsizetype was = queueAt;
     queueAt = firstAdded - 1;
-    if (!step(1, true, nullptr))
+    step(1, true, nullptr);
+    if (queueAt == firstAdded - 1)
         queueAt = was;
     return true;
 }
@@ -241,27 +272,30 @@ bool Mp3::goToEntry(quint64 id, QString* why)
     const qsizetype at = queueIds.indexOf(id);
     if (at < 0)
         return false;
-    const QueueItem entry = queue[at];
-    if (openItem(entry)) {
-        queueAt = at;
-        queueLoad = media->loadCount();
+    const QByteArray path = queue[at].path;
+    const auto told = std::make_shared<Told>();
+    openItems({queue[at]}, 0, 1, [this, id, path, wait = std::weak_ptr(told)](const OpenOutcome& outcome) {
+        if (outcome.opened == 0) {
+            queueAt = queueIds.indexOf(id);
+            queueLoad = media->loadCount();
+            emit queueChanged();
+            Picture3_Click();
+            tell(wait, true, {});
+            return;
+        }
+        sayCannotPlay(path, refusalOf(outcome, 0));
+        tell(wait, false, QStringLiteral("cannot play %1: %2").arg(QFile::decodeName(path), refusalOf(outcome, 0)));
+        // The entry loaded stays: the component keeps the file it opened before.
+        const qsizetype now = queueIds.indexOf(id);
+        if (now < 0 || now == queueAt)
+            return;
+        queue.removeAt(now);
+        queueIds.removeAt(now);
+        if (now < queueAt)
+            --queueAt;
         emit queueChanged();
-        Picture3_Click();
-        return true;
-    }
-    const QString reason = refusal(*media);
-    sayCannotPlay(entry.path, reason);
-    if (why)
-        *why = QStringLiteral("cannot play %1: %2").arg(QFile::decodeName(entry.path), reason);
-    // The entry loaded stays: the component keeps the file it opened before.
-    if (at == queueAt)
-        return false;
-    queue.removeAt(at);
-    queueIds.removeAt(at);
-    if (at < queueAt)
-        --queueAt;
-    emit queueChanged();
-    return false;
+    });
+    return answer(told, why);
 }
 
 // A file loaded other than through the queue (the component's FileName written) is a queue of its own.
@@ -313,35 +347,44 @@ bool Mp3::goPrevious(QString* why)
 }
 
 // Entries in the queue are full paths already: a URI was decoded when it joined, and one that could
-// not be opened is dropped, so the queue ahead holds only files not yet refused.
+// not be opened is dropped, so the queue ahead holds only files not yet refused. The entries ahead are
+// opened in turn off the window thread, each refused one at the cost of its first bytes.
 bool Mp3::step(int direction, bool play, QString* why)
 {
-    bool changed = false;
-    for (qsizetype at = queueAt + direction; at >= 0 && at < queue.size();) {
-        const QueueItem entry = queue[at];
-        if (openItem(entry)) {
-            queueAt = at;
-            queueLoad = media->loadCount();
-            emit queueChanged();
-            if (play)
-                Picture3_Click();
-            return true;
-        }
-        const QString reason = refusal(*media);
-        sayCannotPlay(entry.path, reason);
-        if (why)
-            *why = QStringLiteral("cannot play %1: %2").arg(QFile::decodeName(entry.path), reason);
-        queue.removeAt(at);
-        queueIds.removeAt(at);
-        changed = true;
-        if (at < queueAt)
-            --queueAt;
-        if (direction < 0)
-            --at;
+    QList<quint64> ids;
+    QByteArrayList paths;
+    for (qsizetype at = queueAt + direction; at >= 0 && at < queue.size(); at += direction) {
+        ids << queueIds[at];
+        paths << queue[at].path;
     }
-    if (changed)
-        emit queueChanged();
-    return false;
+    if (ids.isEmpty())
+        return false;
+    const auto told = std::make_shared<Told>();
+    openItems(queue, queueAt + direction, direction,
+              [this, ids, paths, play, wait = std::weak_ptr(told)](const OpenOutcome& outcome) {
+                  QString said;
+                  for (qsizetype i = 0; i < outcome.refusals.size(); ++i) {
+                      sayCannotPlay(paths[i], outcome.refusals[i]);
+                      said = QStringLiteral("cannot play %1: %2").arg(QFile::decodeName(paths[i]), outcome.refusals[i]);
+                      const qsizetype at = queueIds.indexOf(ids[i]);
+                      if (at < 0 || at == queueAt)
+                          continue;
+                      queue.removeAt(at);
+                      queueIds.removeAt(at);
+                      if (at < queueAt)
+                          --queueAt;
+                  }
+                  if (outcome.opened >= 0) {
+                      queueAt = queueIds.indexOf(ids[outcome.opened]);
+                      queueLoad = media->loadCount();
+                  }
+                  if (outcome.opened >= 0 || !outcome.refusals.isEmpty())
+                      emit queueChanged();
+                  if (outcome.opened >= 0 && play)
+                      Picture3_Click();
+                  tell(wait, outcome.opened >= 0, outcome.opened >= 0 ? QString() : said);
+              });
+    return answer(told, why);
 }
 
 }  // namespace tunebox

@@ -13,6 +13,16 @@ bool PlayerProbe::durationIsExact(const MediaPlayer& player)
     return player.engine_->lengthIsExact();
 }
 
+void PlayerProbe::holdOpens(MediaPlayer& player, std::function<void(const QByteArray& file)> hold)
+{
+    player.openHold_ = std::move(hold);
+}
+
+void PlayerProbe::setAnswerWait(std::chrono::milliseconds wait)
+{
+    MediaPlayer::answerWait = wait;
+}
+
 QString PlayerProbe::queuePlace(const Mp3& window)
 {
     if (!window.queueHolds() || window.queue.size() < 2)

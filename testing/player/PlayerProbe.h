@@ -1,12 +1,15 @@
 #pragma once
 // What tests and benchmarks read of the player beyond what the window and the desktop use: the
-// component's audio device and whether it has counted its file's exact length, and where the window is
-// in its queue and whether it is being dragged.
+// component's audio device, whether it has counted its file's exact length and a hold on its opens,
+// and where the window is in its queue and whether it is being dragged.
 
 #include "player/MediaPlayer.h"
 #include "player/Mp3.h"
 
 #include <QString>
+
+#include <chrono>
+#include <functional>
 
 namespace tunebox {
 
@@ -16,6 +19,13 @@ public:
     static audio::AudioDevice& device(MediaPlayer& player);
     // False while the exact length of a long MP3 is still being counted; Duration is an estimate then.
     static bool durationIsExact(const MediaPlayer& player);
+    // Each open started from now on calls `hold` on its own thread with each file before it is read,
+    // as a file on a network that stopped answering holds a read up; an empty function holds none.
+    static void holdOpens(MediaPlayer& player, std::function<void(const QByteArray& file)> hold);
+    // How long the window waits for an open before it takes the outcome later, for every component;
+    // the shipped program waits shippedAnswerWait().
+    static void setAnswerWait(std::chrono::milliseconds wait);
+    static std::chrono::milliseconds shippedAnswerWait() { return MediaPlayer::shippedAnswerWait; }
 
     // The place of the loaded file in the window's queue, "2 of 5", or "" when the queue holds one
     // file or none.

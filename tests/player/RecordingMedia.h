@@ -27,7 +27,21 @@ public:
     bool setCurrentPosition(double seconds) override { return record(QStringLiteral("position %1").arg(seconds)); }
     std::optional<double> duration() const override { return fails ? std::nullopt : length; }
     std::optional<double> repeatTestValue() const override { return currentPosition(); }
-    bool openFile(const QByteArray& path) override
+    // Answers at once, as am1 does for a file that answers quickly: the first path that opens is loaded
+    // whole.
+    void open(const QByteArrayList& paths, const QList<tunebox::FileSpan>&, OpenDone done) override
+    {
+        tunebox::OpenOutcome outcome;
+        for (qsizetype i = 0; i < paths.size() && outcome.opened < 0; ++i) {
+            if (openFile(paths[i]))
+                outcome.opened = i;
+            else
+                outcome.refusals << lastError();
+        }
+        if (done)
+            done(outcome);
+    }
+    bool openFile(const QByteArray& path)
     {
         if (!record(QStringLiteral("file ") + QFile::decodeName(path)))
             return false;
