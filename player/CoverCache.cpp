@@ -3,6 +3,7 @@
 #include "player/CoverCache.h"
 
 #include "player/EmbeddedPicture.h"
+#include "player/engine/ClosingTime.h"
 #include "toolkit/Printable.h"
 #include "toolkit/SafeFile.h"
 
@@ -19,12 +20,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace tunebox {
 namespace {
+
+// How long the object's end waits for a worker held up in the folder.
+constexpr std::chrono::seconds closeWait{1};
 
 // A file descriptor, closed when it goes.
 class Fd {
@@ -249,21 +257,43 @@ QString CoverCache::store(const QString& folder, const QByteArray& picture, QStr
     return path;
 }
 
-CoverCache::CoverCache(QObject* parent, QString folder) : QObject(parent), folder_(std::move(folder))
+// The worker's side: the request waiting, the answers, and the object to tell, none once it is gone.
+struct CoverCache::Shared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::optional<Job> job;
+    std::vector<Answer> answers;
+    bool quit = false;
+    bool ended = false;
+    CoverCache* owner = nullptr;
+    // A test's hold, called on the worker before each cover is stored, as a folder that stopped
+    // answering holds the worker up.
+    std::function<void()> hold;
+};
+
+CoverCache::CoverCache(QObject* parent, QString folder)
+    : QObject(parent), folder_(std::move(folder)), shared_(std::make_shared<Shared>())
 {
+    shared_->owner = this;
     connect(this, &CoverCache::answered, this, &CoverCache::takeAnswers, Qt::QueuedConnection);
 }
 
 CoverCache::~CoverCache()
 {
-    {
-        const std::lock_guard lock(mutex_);
-        quit_ = true;
-        job_.reset();
-    }
-    wake_.notify_all();
-    if (thread_.joinable())
+    std::unique_lock lock(shared_->mutex);
+    shared_->quit = true;
+    shared_->owner = nullptr;
+    shared_->job.reset();
+    shared_->wake.notify_all();
+    if (!thread_.joinable())
+        return;
+    if (shared_->wake.wait_until(lock, closing::waitUntil(closeWait), [this] { return shared_->ended; })) {
+        lock.unlock();
         thread_.join();
+        return;
+    }
+    QTextStream(stderr) << "tunebox: the covers folder does not answer; the player closes without it" << Qt::endl;
+    thread_.detach();
 }
 
 quint64 CoverCache::request(const QByteArray& picture)
@@ -281,43 +311,56 @@ quint64 CoverCache::queue(QByteArray picture, QString file)
     const quint64 number = ++newest_;
     const QString folder = folder_.isEmpty() ? defaultFolder() : folder_;
     {
-        const std::lock_guard lock(mutex_);
+        const std::lock_guard lock(shared_->mutex);
         // An older request still waiting is dropped: only the newest is answered.
-        job_ = Job{number, folder, std::move(picture), std::move(file)};
+        shared_->job = Job{number, folder, std::move(picture), std::move(file)};
         if (!thread_.joinable())
-            thread_ = std::thread([this] { work(); });
+            thread_ = std::thread([shared = shared_] { work(shared); });
     }
-    wake_.notify_all();
+    shared_->wake.notify_all();
     return number;
 }
 
-void CoverCache::work()
+void CoverCache::holdWorker(std::function<void()> hold)
 {
-    std::unique_lock lock(mutex_);
+    const std::lock_guard lock(shared_->mutex);
+    shared_->hold = std::move(hold);
+}
+
+void CoverCache::work(const std::shared_ptr<Shared>& shared)
+{
+    std::unique_lock lock(shared->mutex);
     for (;;) {
-        wake_.wait(lock, [this] { return quit_ || job_.has_value(); });
-        if (quit_)
-            return;
-        const Job job = std::move(*job_);
-        job_.reset();
+        shared->wake.wait(lock, [&shared] { return shared->quit || shared->job.has_value(); });
+        if (shared->quit)
+            break;
+        const Job job = std::move(*shared->job);
+        shared->job.reset();
+        const std::function<void()> hold = shared->hold;
         lock.unlock();
+        if (hold)
+            hold();
         Answer answer{job.number, {}, {}};
         const QByteArray picture = job.file.isEmpty() ? job.picture : embeddedPicture(job.file, maxBytes);
         const QString path = picture.isEmpty() ? QString() : store(job.folder, picture, &answer.why);
         if (!path.isEmpty())
             answer.url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
         lock.lock();
-        answers_.push_back(std::move(answer));
-        emit answered();
+        if (!shared->owner)
+            break;
+        shared->answers.push_back(std::move(answer));
+        emit shared->owner->answered();
     }
+    shared->ended = true;
+    shared->wake.notify_all();
 }
 
 void CoverCache::takeAnswers()
 {
     std::vector<Answer> answers;
     {
-        const std::lock_guard lock(mutex_);
-        answers.swap(answers_);
+        const std::lock_guard lock(shared_->mutex);
+        answers.swap(shared_->answers);
     }
     for (const Answer& answer : answers) {
         if (!answer.why.isEmpty())

@@ -6,18 +6,18 @@
 // used covers only.
 //
 // Threads: `store` runs on any thread. A CoverCache object lives on the window thread: `request` and
-// the `stored` signal are there, the writing on the object's own worker, which its destructor waits for.
+// the `stored` signal are there, the writing on the object's own worker, which its destructor waits for
+// a second at most (and no later than the player's deadline at exit): a worker held up by a folder that
+// stopped answering is left to end by itself, holding only what it shares with the object.
 
 #include <QByteArray>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
-#include <condition_variable>
-#include <mutex>
-#include <optional>
+#include <functional>
+#include <memory>
 #include <thread>
-#include <vector>
 
 namespace tunebox {
 
@@ -58,6 +58,7 @@ signals:
     void answered();
 
 private:
+    friend class PlayerProbe;
     struct Job {
         quint64 number;
         QString folder;
@@ -70,20 +71,18 @@ private:
         QString why;
     };
     quint64 queue(QByteArray picture, QString file);
-    void work();
+    struct Shared;
+    static void work(const std::shared_ptr<Shared>& shared);
+    void holdWorker(std::function<void()> hold);
     void takeAnswers();
     void sayOnce(const QString& why);
 
     QString folder_;
     quint64 newest_ = 0;  // the window thread's alone
     QSet<QString> said_;
-    // What passes between the window thread and the worker goes through the mutex, answers included,
-    // so nothing is shared that only Qt's own event queue would order.
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::optional<Job> job_;
-    std::vector<Answer> answers_;
-    bool quit_ = false;
+    // What passes between the window thread and the worker, answers included, so nothing is shared
+    // that only Qt's own event queue would order; the worker may outlive the object.
+    const std::shared_ptr<Shared> shared_;
     std::thread thread_;
 };
 

@@ -217,6 +217,7 @@ private:
     float barLaterX = 0;
 
     bool dragging = false;
+    bool dragTakesFiles = false;  // whether the drag over the window, as it entered, holds local files
     int lastCursorX = 0, lastCursorY = 0;
     int dragScaleX = 0, dragScaleY = 0;
     // The cursor's screen position when the mouse event being handled happened.

@@ -189,26 +189,29 @@ void Mp3::joinInput()
 // Drops: local files, folders, playlists and cue sheets play as if opened; a drop of nothing local is
 // refused before it is dropped.
 
+// Decided once, as the drag enters: a drag of many files must cost no more on each move than one.
 void Mp3::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (droppedFiles(event->mimeData()).isEmpty())
-        event->ignore();
-    else
+    dragTakesFiles = !droppedFiles(event->mimeData()).isEmpty();
+    if (dragTakesFiles)
         event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void Mp3::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (droppedFiles(event->mimeData()).isEmpty())
-        event->ignore();
-    else
+    if (dragTakesFiles)
         event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 // What one drop holds becomes the queue, in its order; each entry that cannot be played says why, and
 // a drop that holds nothing playable says so.
 void Mp3::dropEvent(QDropEvent* event)
 {
+    dragTakesFiles = false;
     const QByteArrayList files = droppedFiles(event->mimeData());
     if (files.isEmpty()) {
         event->ignore();

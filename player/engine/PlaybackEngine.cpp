@@ -2,6 +2,7 @@
 // the Track's frames out, and the reaper that frees the tracks replaced.
 #include "player/engine/PlaybackEngine.h"
 
+#include "player/engine/ClosingTime.h"
 #include "player/engine/Track.h"
 
 #include <algorithm>
@@ -95,7 +96,8 @@ PlaybackEngine::~PlaybackEngine()
     std::unique_lock lock(reaper_->mutex);
     reaper_->quit = true;
     reaper_->changed.notify_all();
-    if (reaper_->changed.wait_for(lock, closeWait, [this] { return reaper_->done; })) {
+    // Within what is left of the program's own second at exit, the audio device's wait included.
+    if (reaper_->changed.wait_until(lock, closing::waitUntil(closeWait), [this] { return reaper_->done; })) {
         lock.unlock();
         reaperThread_.join();
         return;

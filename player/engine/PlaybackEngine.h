@@ -30,8 +30,9 @@ public:
     // `changed` is called, from a thread of the track's (never the audio callback's), when the state
     // changes by itself: the file played out, or its exact length was counted.
     explicit PlaybackEngine(std::function<void()> changed = {});
-    // Waits a second at most for the tracks' threads to end; one that a hung read holds up is left to end
-    // with the process, told nothing more, and the engine says so on stderr.
+    // Waits a second at most for the tracks' threads to end, and no later than the player's deadline at
+    // exit (ClosingTime.h); one that a hung read holds up is left to end with the process, told nothing
+    // more, and the engine says so on stderr.
     ~PlaybackEngine();
     PlaybackEngine(const PlaybackEngine&) = delete;
     PlaybackEngine& operator=(const PlaybackEngine&) = delete;

@@ -4,6 +4,7 @@
 #include "player/Handover.h"
 #include "player/Mp3.h"
 #include "player/app.h"
+#include "player/engine/ClosingTime.h"
 #include "toolkit/Form.h"
 #include "toolkit/Program.h"
 
@@ -45,6 +46,9 @@ int main(int argc, char* argv[])
         if (auto* window = toolkit::Forms::find<tunebox::Mp3>(); window && !ownWindowOnly)
             tunebox::listenForHandovers(*window);
     });
+    // One second for every thread the player waits for from here, whatever hangs: the device's, the
+    // engine's and the covers cache's waits share it.
+    tunebox::closing::start(std::chrono::seconds(1));
     audio::AudioDevice::closeAll();
     // A screenshot run returns with the window still open: it goes here, and with it the media
     // component, whose threads end before main returns.

@@ -23,6 +23,11 @@ void PlayerProbe::setAnswerWait(std::chrono::milliseconds wait)
     MediaPlayer::answerWait = wait;
 }
 
+void PlayerProbe::holdCovers(CoverCache& cache, std::function<void()> hold)
+{
+    cache.holdWorker(std::move(hold));
+}
+
 QString PlayerProbe::queuePlace(const Mp3& window)
 {
     if (!window.queueHolds() || window.queue.size() < 2)

@@ -3,6 +3,7 @@
 // component's audio device, whether it has counted its file's exact length and a hold on its opens,
 // and where the window is in its queue and whether it is being dragged.
 
+#include "player/CoverCache.h"
 #include "player/MediaPlayer.h"
 #include "player/Mp3.h"
 
@@ -29,6 +30,10 @@ public:
 
     // The place of the loaded file in the window's queue, "2 of 5", or "" when the queue holds one
     // file or none.
+    // The covers cache's worker calls `hold` before it stores each cover, as a folder that stopped
+    // answering holds it up; an empty function holds none.
+    static void holdCovers(CoverCache& cache, std::function<void()> hold);
+
     static QString queuePlace(const Mp3& window);
     static bool isDragging(const Mp3& window);
 };
