@@ -112,8 +112,10 @@ private:
     std::shared_ptr<Mailbox> mailbox_;
     std::shared_ptr<Opening> newest_;  // the newest open not waited for, till its outcome comes
     OpenDone newestDone_;
-    // A test's hold, called on an open's thread with each file before it is read.
-    std::function<void(const QByteArray&)> openHold_;
+    // A test's hold, called on an open's thread with each file before it is read; every component made
+    // takes the one given for all.
+    static inline std::function<void(const QByteArray&)> everyOpenHold;
+    std::function<void(const QByteArray&)> openHold_ = everyOpenHold;
     QByteArray filePath_;
     QByteArray nextPath_;
     quint64 loadCount_ = 0;

@@ -18,6 +18,11 @@ void PlayerProbe::holdOpens(MediaPlayer& player, std::function<void(const QByteA
     player.openHold_ = std::move(hold);
 }
 
+void PlayerProbe::holdEveryOpen(std::function<void(const QByteArray& file)> hold)
+{
+    MediaPlayer::everyOpenHold = std::move(hold);
+}
+
 void PlayerProbe::setAnswerWait(std::chrono::milliseconds wait)
 {
     MediaPlayer::answerWait = wait;

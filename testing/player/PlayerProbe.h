@@ -23,6 +23,8 @@ public:
     // Each open started from now on calls `hold` on its own thread with each file before it is read,
     // as a file on a network that stopped answering holds a read up; an empty function holds none.
     static void holdOpens(MediaPlayer& player, std::function<void(const QByteArray& file)> hold);
+    // The same for every component made from now on, as a program built for a test gives it.
+    static void holdEveryOpen(std::function<void(const QByteArray& file)> hold);
     // How long the window waits for an open before it takes the outcome later, for every component;
     // the shipped program waits shippedAnswerWait().
     static void setAnswerWait(std::chrono::milliseconds wait);

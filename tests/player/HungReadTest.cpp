@@ -119,7 +119,9 @@ TEST_F(HungReadTest, AFileWhoseReadHangsLeavesTheWindowAndItsFileAsTheyWereUntil
     } ways[] = {
         {"the desktop's OpenUri", [this] { window().openAndPlay(bytes("held.wav")); }},
         {"the command line or a hand-over",
-         [this] { window().playQueue({bytes("held.wav"), bytes("b.wav")}); }},
+         [this] {
+             window().playQueue({bytes("held.wav"), bytes("b.wav")});
+         }},
         {"the queue's next entry",
          [this] {
              window().enqueue({bytes("held.wav")});
