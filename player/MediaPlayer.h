@@ -31,7 +31,8 @@ public:
 
     // The loaded file, or "" when none is, as it is shown (bytes that are not UTF-8 become replacement
     // characters). A file that cannot be opened leaves the loaded one as it was; a new one replaces it,
-    // stopped at its start.
+    // stopped at its start. FileName written opens as open() does: the file shows once it is open.
+    // setFileName opens as openFile() does, waiting for it.
     QString fileName() const override;
     bool setFileName(const QString& path);
     // The loaded file's path as the system spells it, and the file: URI of exactly those bytes.

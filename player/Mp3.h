@@ -50,6 +50,10 @@ public:
     // What the desktop asks of the window besides its controls (keys, drops, the command line, the
     // desktop's media controls); each runs the handlers of the controls it stands for.
     //
+    // Files open off the window thread (Media::open). Each call below that opens one answers with its
+    // outcome when the file answers within the component's wait; a file still opening then counts as
+    // taken, and the window shows it once it is open, or says on stderr why not.
+    //
     // Opens `location` as if it had been chosen in the Open dialog, then plays it as the play button
     // does. The location is a path (a relative one from the current folder) or a file: URI, as the
     // system spells it: bytes that need not be UTF-8. A file that cannot be opened changes nothing, and
