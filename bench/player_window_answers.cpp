@@ -59,6 +59,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     tunebox::PlayerProbe::setAnswerWait(tunebox::PlayerProbe::shippedAnswerWait());
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -82,11 +83,11 @@ int main(int argc, char** argv)
     window->sendRefusalsTo(&refusals);
 
     std::printf("Files that fail (goal: the window answers within 100 ms)\n");
-    std::printf("  %-28s %12s %12s %16s\n", "arrive", "answer ms", "window CPU", "all refused ms");
+    std::printf("  %-28s %12s %12s %16s %9s\n", "arrive", "answer ms", "window CPU", "all refused ms", "refused");
     bool met = true;
-    for (const auto& [name, count, drop] : {std::tuple{"500 on the command line", 500, false},
-                                            std::tuple{"2,000 on the command line", 2000, false},
-                                            std::tuple{"a drop of 500", 500, true}}) {
+    for (const auto& [name, count, drop] :
+         {std::tuple{"500 on the command line", 500, false}, std::tuple{"2,000 on the command line", 2000, false},
+          std::tuple{"a drop of 500", 500, true}}) {
         refusals.clear();
         const QByteArrayList given = files.mid(0, count);
         QMimeData data;
@@ -94,6 +95,7 @@ int main(int argc, char** argv)
         for (const QByteArray& file : given)
             urls << QUrl::fromLocalFile(QFile::decodeName(file));
         data.setUrls(urls);
+        const quint64 loads = am1->loadCount();
         const auto start = Clock::now();
         const double cpu = threadCpuMs();
         if (drop) {
@@ -105,9 +107,12 @@ int main(int argc, char** argv)
         }
         const double answered = msSince(start);
         const double windowCpu = threadCpuMs() - cpu;
-        const double all = answered + waitFor([&] { return refusals.size() >= count; }, 600);
+        // Random bytes now and then hold a run of frames that decodes: the open ends there.
+        const double all =
+            answered + waitFor([&] { return refusals.size() >= count || am1->loadCount() != loads; }, 600);
         met &= answered < 100;
-        std::printf("  %-28s %12.1f %12.1f %16.0f\n", name, answered, windowCpu, all);
+        std::printf("  %-28s %12.1f %12.1f %16.0f %9lld\n", name, answered, windowCpu, all,
+                    static_cast<long long>(refusals.size()));
     }
 
     std::printf("A file whose read hangs (goal: the window answers within 50 ms)\n");
