@@ -1,6 +1,6 @@
 #pragma once
-// The playing half of the media component. The window thread opens a file and hands its decoder to
-// the engine, which makes it a Track: a worker thread decodes ahead into a small ring, converting to
+// The playing half of the media component. A file is opened off the window thread, which then hands
+// its decoder to the engine, which makes it a Track: a worker thread decodes ahead into a small ring, converting to
 // the device's format as it goes. The engine is a source of the player's audio device, whose callback
 // copies from the ring and counts the device frames it plays, so the position is exact to one frame.
 // The window thread owns the loaded track and is the only one to call the engine, but for render();
