@@ -100,6 +100,8 @@ int main(int argc, char** argv)
         const double cpu = threadCpuMs();
         if (drop) {
             // The drop takes music files only: the names say .mp3, and each is a regular file.
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &enter);
             QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(window, &event);
         } else {
