@@ -1,6 +1,7 @@
 // The player started as a user starts it, with a file whose read never comes back (HeldReads.cpp holds
 // it up for good): Quit while it hangs ends the program, within the second its end allows itself.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -13,6 +14,11 @@ TEST(QuitWhileReadHangs, TheProgramEndsWithoutWaitingForTheRead)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    // A regular file: the command line takes it as music, and its open is what hangs.
+    const QString song = dir.filePath(QStringLiteral("song.held.wav"));
+    QFile file(song);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("RIFF") == 4);
+    file.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
@@ -22,7 +28,7 @@ TEST(QuitWhileReadHangs, TheProgramEndsWithoutWaitingForTheRead)
     QProcess player;
     player.setProcessEnvironment(env);
     player.setReadChannel(QProcess::StandardError);
-    player.start(QStringLiteral(HELD_READS_EXE), {dir.filePath(QStringLiteral("song.held.wav"))});
+    player.start(QStringLiteral(HELD_READS_EXE), {song});
     ASSERT_TRUE(player.waitForStarted(10'000));
 
     QByteArray said;
