@@ -39,8 +39,9 @@ public:
     QByteArray filePath() const;
     QString fileUri() const;
     void open(const QByteArrayList& paths, const QList<FileSpan>& spans, OpenDone done) override;
-    // Opens the file on the calling thread and waits for it, however long its reads take: for programs
-    // without a window to keep answering (tools, benchmarks). Writing FileName opens as open() does.
+    // Open the file, or the part `span` of it, on the calling thread and wait for it, however long its
+    // reads take: for programs without a window to keep answering (tools, benchmarks). Writing FileName
+    // opens as open() does.
     bool openFile(const QByteArray& path);
     bool openPart(const QByteArray& path, const FileSpan& span);
     quint64 loadCount() const override { return loadCount_; }
