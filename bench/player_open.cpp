@@ -34,13 +34,7 @@ namespace {
 
 using bench::Clock;
 using bench::msSince;
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
+using bench::threadCpuMs;
 
 // The process's resident memory now, or its peak since the last reset, in MB.
 double memoryMb(const char* field)

@@ -31,13 +31,7 @@ namespace {
 
 using bench::Clock;
 using bench::msSince;
-
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
+using bench::threadCpuMs;
 
 // Runs the event loop until `done`, at most `seconds`; the time it took.
 template <class Done>
