@@ -112,22 +112,11 @@ bool looksLikeUri(const QByteArray& text)
     return isUriText(text);
 }
 
-bool isRegularFile(const QByteArray& path)
-{
-    struct stat info { };
-    return !path.contains('\0') && stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 bool hasMusicSuffix(const QByteArray& path)
 {
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
     const qsizetype dot = name.lastIndexOf('.');
     return dot > 0 && musicSuffixes.contains(name.mid(dot + 1).toLower());
-}
-
-bool isMusicFile(const QByteArray& path)
-{
-    return isRegularFile(path) && hasMusicSuffix(path);
 }
 
 }  // namespace tunebox

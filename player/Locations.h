@@ -24,14 +24,7 @@ QByteArray fileOfUriBytes(const QByteArray& uri, QString* why = nullptr);
 // Whether `text` begins as a URI does (a scheme of two characters or more and a colon).
 bool looksLikeUri(const QByteArray& text);
 
-// Whether `path`, as the system spells it, names a regular file (through links).
-bool isRegularFile(const QByteArray& path);
-
 // Whether the name's suffix is one of a type the player opens; reads nothing.
 bool hasMusicSuffix(const QByteArray& path);
-
-// An existing regular file whose name says it is of a type the player opens (those the Open dialog
-// lists, FLAC and Ogg too).
-bool isMusicFile(const QByteArray& path);
 
 }  // namespace tunebox

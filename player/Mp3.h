@@ -62,16 +62,18 @@ public:
 
     // The queue: the files of the command line or of one drop, in order. Makes `locations` the queue
     // and plays the first that opens; one that cannot be opened is left out of it, with its reason on
-    // stderr. When none opens, the queue and the loaded file stay as they were; returns whether one plays.
+    // stderr. When none opens, the queue and the loaded file stay as they were; returns whether one plays
+    // (true while they are still being looked at). Folders and lists among them expand as in
+    // takeLocations.
     bool playQueue(const QByteArrayList& locations);
     // Adds `locations` to the end of the queue, as they are, without opening them. When nothing plays
     // (no file, or stopped), the first of them that opens plays; a paused file stays paused. Returns
-    // whether any was added.
+    // whether any was added (true while they are still being looked at).
     bool enqueue(const QByteArrayList& locations);
     // What the command line, a drop, the desktop and a second start hand over: music files, folders,
-    // M3U and PLS playlists and cue sheets, paths or file: URIs. Folders and lists are expanded off
-    // the window thread; their entries then replace the queue and play as playQueue's, or join it as
-    // enqueue's. Locations that are all plain music files are taken at once. `done` hears whether any
+    // M3U and PLS playlists and cue sheets, paths or file: URIs. All of them are looked at off the
+    // window thread; their entries then replace the queue and play as playQueue's, or join it as
+    // enqueue's. Locations named as music files are waited for as an open is. `done` hears whether any
     // was taken, and, when `refused` is set, the reasons go to it instead of stderr.
     using Taken = std::function<void(bool taken, const QStringList& refused)>;
     void takeLocations(const QByteArrayList& locations, Adding adding, Taken done = {}, bool collectRefusals = false);
@@ -175,6 +177,7 @@ private:
     void setQueue(QList<QueueItem> entries, qsizetype at);
     void appendToQueue(QList<QueueItem> entries);
     void openItems(const QList<QueueItem>& items, qsizetype from, int direction, Media::OpenDone done);
+    bool takeAtOnce(const QByteArrayList& locations, Adding adding);
     bool playItems(QList<QueueItem> items);
     bool enqueueItems(QList<QueueItem> items);
     void takeExpansion(Expansion& expansion, Adding adding, const Taken& done, bool collectRefusals);
@@ -198,8 +201,9 @@ private:
     Media* media;  // am1, or a stand-in a test hands in
 
     PlaylistWorker* playlists;
-    QList<QueueItem> queue;   // full paths, as the system spells them, and the parts to play
-    QList<quint64> queueIds;  // beside queue, an id for each entry
+    quint64 replacements = 0;  // the queue's replacements asked for, counted so the newest wins
+    QList<QueueItem> queue;    // full paths, as the system spells them, and the parts to play
+    QList<quint64> queueIds;   // beside queue, an id for each entry
     quint64 lastQueueId = 0;
     QStringList* refusals = nullptr;
     qsizetype queueAt = -1;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace tunebox {
 namespace {
@@ -148,16 +149,7 @@ void Mp3::openItems(const QList<QueueItem>& items, qsizetype from, int direction
 
 bool Mp3::playQueue(const QByteArrayList& locations)
 {
-    QList<QueueItem> items;
-    for (const QByteArray& location : locations) {
-        QString why;
-        const QByteArray path = localFile(location, &why);
-        if (path.isEmpty())
-            sayCannotPlay(location, why);
-        else
-            items.append({path, {}});
-    }
-    return playItems(std::move(items));
+    return takeAtOnce(locations, Adding::Replace);
 }
 
 bool Mp3::playItems(QList<QueueItem> items)
@@ -179,20 +171,35 @@ bool Mp3::playItems(QList<QueueItem> items)
     return answer(told, nullptr);
 }
 
+// Every location is looked at off the window thread, even a file's stat: on a mount that stopped
+// answering, a lookup hangs as a read does. Names that say music are waited for, as an open is, so the
+// caller hears at once what became of local files. A replacement asked for later wins over one still
+// being looked at, and over additions to the queue it replaces.
 void Mp3::takeLocations(const QByteArrayList& locations, Adding adding, Taken done, bool collectRefusals)
 {
-    if (std::all_of(locations.begin(), locations.end(), isPlainMusicFile)) {
-        QStringList refused;
-        sendRefusalsTo(collectRefusals ? &refused : nullptr);
-        const bool taken = adding == Adding::Enqueue ? enqueue(locations) : playQueue(locations);
-        sendRefusalsTo(nullptr);
-        if (done)
-            done(taken, refused);
-        return;
-    }
-    playlists->expand(locations, [this, adding, done = std::move(done), collectRefusals](Expansion& expansion) {
-        takeExpansion(expansion, adding, done, collectRefusals);
-    });
+    if (adding == Adding::Replace)
+        ++replacements;
+    const quint64 asked = replacements;
+    const bool music = std::all_of(locations.begin(), locations.end(), hasMusicSuffix);
+    playlists->expand(
+        locations,
+        [this, adding, done = std::move(done), collectRefusals, asked](Expansion& expansion) {
+            if (asked != replacements) {
+                if (done)
+                    done(false, {});
+                return;
+            }
+            takeExpansion(expansion, adding, done, collectRefusals);
+        },
+        music ? PlaylistWorker::Wait::Answer : PlaylistWorker::Wait::None);
+}
+
+bool Mp3::takeAtOnce(const QByteArrayList& locations, Adding adding)
+{
+    // Still being looked at counts as taken, as a file still opening does.
+    const auto taken = std::make_shared<std::optional<bool>>();
+    takeLocations(locations, adding, [taken](bool took, const QStringList&) { *taken = took; });
+    return taken->value_or(true);
 }
 
 void Mp3::takeExpansion(Expansion& expansion, Adding adding, const Taken& done, bool collectRefusals)
@@ -214,17 +221,7 @@ void Mp3::takeExpansion(Expansion& expansion, Adding adding, const Taken& done, 
 // turns out not to open is dropped when the queue reaches it.
 bool Mp3::enqueue(const QByteArrayList& locations)
 {
-    QList<QueueItem> entries;
-    for (const QByteArray& location : locations) {
-        QString why;
-        const QByteArray path = localFile(location, &why);
-        if (path.isEmpty() || !isRegularFile(path)) {
-            sayCannotPlay(location, why.isEmpty() ? QStringLiteral("no such file") : why);
-            continue;
-        }
-        entries.append({path, {}});
-    }
-    return enqueueItems(std::move(entries));
+    return takeAtOnce(locations, Adding::Enqueue);
 }
 
 bool Mp3::enqueueItems(QList<QueueItem> entries)

@@ -147,10 +147,9 @@ private:
             refuse(shown, QStringLiteral("not a regular file (a device, a FIFO or a socket)"));
             return;
         }
-        // A list's entry named as music is taken at its word, as a file on the command line is: its
-        // decoder tells it when it opens. Reading every entry's first bytes would cost a list of
-        // 100,000 entries as many opens.
-        if (depth > 0 && hasMusicSuffix(path)) {
+        // A file named as music is taken at its word: its decoder tells it when it opens. Reading every
+        // entry's first bytes would cost a list of 100,000 entries as many opens.
+        if (hasMusicSuffix(path)) {
             add(path, span);
             return;
         }
@@ -528,12 +527,6 @@ bool naturalLess(const QByteArray& a, const QByteArray& b)
     if ((a.size() - i) != (b.size() - j))
         return a.size() - i < b.size() - j;
     return a < b;
-}
-
-bool isPlainMusicFile(const QByteArray& location)
-{
-    const QByteArray path = localFile(location);
-    return !path.isEmpty() && isMusicFile(path);
 }
 
 Expansion expandLocations(const QByteArrayList& locations, const std::atomic<bool>& abort,

@@ -63,8 +63,4 @@ Expansion expandLocations(const QByteArrayList& locations, const std::atomic<boo
 // value ("2 x" before "10 x"), letters without regard to case, then byte by byte.
 bool naturalLess(const QByteArray& a, const QByteArray& b);
 
-// Whether a location can join the queue as it is, without expanding: an existing regular file whose
-// name says it is music. Costs a stat, and reads nothing.
-bool isPlainMusicFile(const QByteArray& location);
-
 }  // namespace tunebox

@@ -26,6 +26,12 @@ void PlayerProbe::holdEveryOpen(std::function<void(const QByteArray& file)> hold
 void PlayerProbe::setAnswerWait(std::chrono::milliseconds wait)
 {
     MediaPlayer::answerWait = wait;
+    PlaylistWorker::answerWait = wait;
+}
+
+void PlayerProbe::holdLookups(Mp3& window, std::function<void(const QByteArray& location)> hold)
+{
+    window.playlists->lookupHold = std::move(hold);
 }
 
 void PlayerProbe::holdCovers(CoverCache& cache, std::function<void()> hold)

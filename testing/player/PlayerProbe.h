@@ -6,6 +6,7 @@
 #include "player/CoverCache.h"
 #include "player/MediaPlayer.h"
 #include "player/Mp3.h"
+#include "player/PlaylistWorker.h"
 
 #include <QString>
 
@@ -25,8 +26,11 @@ public:
     static void holdOpens(MediaPlayer& player, std::function<void(const QByteArray& file)> hold);
     // The same for every component made from now on, as a program built for a test gives it.
     static void holdEveryOpen(std::function<void(const QByteArray& file)> hold);
-    // How long the window waits for an open before it takes the outcome later, for every component;
-    // the shipped program waits shippedAnswerWait().
+    // Each lookup the window's worker starts from now on calls `hold` on its own thread with each
+    // location before it is looked at, as a mount that stopped answering holds a stat up.
+    static void holdLookups(Mp3& window, std::function<void(const QByteArray& location)> hold);
+    // How long the window waits for an open, and for music files to be looked at, before it takes the
+    // outcome later, for every component; the shipped program waits shippedAnswerWait().
     static void setAnswerWait(std::chrono::milliseconds wait);
     static std::chrono::milliseconds shippedAnswerWait() { return MediaPlayer::shippedAnswerWait; }
 

@@ -83,14 +83,16 @@ protected:
         holdWith(std::make_shared<Gate>());
     }
 
-    // Opens of files named held.wav from now on are held by `next`.
+    // Lookups and opens of files named held.wav from now on are held by `next`.
     void holdWith(std::shared_ptr<Gate> next)
     {
         gate = std::move(next);
-        PlayerProbe::holdOpens(am1(), [held = gate](const QByteArray& path) {
+        const auto hold = [held = gate](const QByteArray& path) {
             if (path.endsWith("held.wav"))
                 held->hold();
-        });
+        };
+        PlayerProbe::holdOpens(am1(), hold);
+        PlayerProbe::holdLookups(window(), hold);
     }
 
     void TearDown() override
@@ -109,30 +111,28 @@ protected:
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
 };
 
-// Every way a file reaches the window, with a file whose read hangs: the call returns while the read
-// is still held, the window keeps its file and its queue, and shows the new file once the read is back.
+// Every way a file reaches the window, with a file whose lookup and read hang: the call returns while
+// they are still held, the window keeps its file and its queue, and shows the new file once they are
+// back. What a way needs beforehand (an entry in the queue) is made before anything is held.
 TEST_F(HungReadTest, AFileWhoseReadHangsLeavesTheWindowAndItsFileAsTheyWereUntilItAnswers)
 {
     const struct {
         const char* way;
+        std::function<void()> prepare;
         std::function<void()> give;
     } ways[] = {
-        {"the desktop's OpenUri", [this] { window().openAndPlay(bytes("held.wav")); }},
+        {"the desktop's OpenUri", {}, [this] { window().openAndPlay(bytes("held.wav")); }},
         {"the command line or a hand-over",
+         {},
          [this] {
              window().playQueue({bytes("held.wav"), bytes("b.wav")});
          }},
-        {"the queue's next entry",
-         [this] {
-             window().enqueue({bytes("held.wav")});
-             window().goNext();
-         }},
-        {"the desktop's track list",
-         [this] {
-             window().enqueue({bytes("held.wav")});
-             window().goToEntry(window().queueEntries().constLast().id);
-         }},
+        {"the queue's next entry", [this] { ASSERT_TRUE(window().enqueue({bytes("held.wav")})); },
+         [this] { window().goNext(); }},
+        {"the desktop's track list", [this] { ASSERT_TRUE(window().enqueue({bytes("held.wav")})); },
+         [this] { window().goToEntry(window().queueEntries().constLast().id); }},
         {"a drop",
+         {},
          [this] {
              QMimeData data;
              data.setUrls({QUrl::fromLocalFile(file("held.wav"))});
@@ -141,16 +141,18 @@ TEST_F(HungReadTest, AFileWhoseReadHangsLeavesTheWindowAndItsFileAsTheyWereUntil
              QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
              QCoreApplication::sendEvent(&window(), &drop);
          }},
-        {"FileName written", [this] { am1().setProperty("FileName", file("held.wav")); }},
+        {"FileName written", {}, [this] { am1().setProperty("FileName", file("held.wav")); }},
     };
-    for (const auto& [way, give] : ways) {
+    for (const auto& [way, prepare, give] : ways) {
         SCOPED_TRACE(way);
         PlayerProbe::setAnswerWait(10s);
+        gate->open();
         ASSERT_TRUE(window().openAndPlay(bytes("a.wav")));
+        if (prepare)
+            prepare();
         const quint64 loads = am1().loadCount();
         const QList<Mp3::QueueEntry> queue = window().queueEntries();
         PlayerProbe::setAnswerWait(PlayerProbe::shippedAnswerWait());
-        gate->open();
         holdWith(std::make_shared<Gate>());
 
         give();
@@ -167,6 +169,27 @@ TEST_F(HungReadTest, AFileWhoseReadHangsLeavesTheWindowAndItsFileAsTheyWereUntil
         EXPECT_TRUE(QTest::qWaitFor([&] { return am1().fileName() == file("held.wav"); }, 10'000));
         EXPECT_EQ(am1().loadCount(), loads + 1);
     }
+}
+
+// A lookup that hangs holds back only what it was asked for: a file given after it plays, and the
+// hung one, once it answers, does not replace it.
+TEST_F(HungReadTest, AFileGivenWhileALookupHangsPlaysAndTheHungOneChangesNothing)
+{
+    ASSERT_TRUE(window().openAndPlay(bytes("a.wav")));
+    PlayerProbe::setAnswerWait(PlayerProbe::shippedAnswerWait());
+    QStringList refusals;
+    window().sendRefusalsTo(&refusals);
+    EXPECT_TRUE(window().playQueue({bytes("held.wav")}));
+    ASSERT_TRUE(gate->waitUntilHeld());
+    PlayerProbe::setAnswerWait(10s);
+    EXPECT_TRUE(window().playQueue({bytes("b.wav")}));
+    EXPECT_EQ(am1().fileName(), file("b.wav"));
+    gate->open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window().playlistWorker().busy(); }, 10'000));
+    QTest::qWait(100);
+    window().sendRefusalsTo(nullptr);
+    EXPECT_EQ(am1().fileName(), file("b.wav"));
+    EXPECT_TRUE(refusals.isEmpty()) << refusals.join('\n').toStdString();
 }
 
 // A newer open wins: a file given while another still hangs replaces the loaded one, and the hung one,

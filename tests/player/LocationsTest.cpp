@@ -16,7 +16,7 @@
 namespace {
 
 using tunebox::fileOfUri;
-using tunebox::isMusicFile;
+using tunebox::hasMusicSuffix;
 using tunebox::localFile;
 
 // Runs with `folder` as the current folder, and puts the previous one back.
@@ -98,24 +98,19 @@ TEST(Locations, AnythingButALocalFileIsRefusedWithItsReason)
     }
 }
 
-TEST(Locations, AMusicFileIsAnExistingRegularFileOfATypeThePlayerOpens)
+// Told by the name alone, which is all the window looks at: the rest is the lookup's, off its thread.
+TEST(Locations, AMusicFileIsNamedAsATypeThePlayerOpens)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QByteArray here = QFile::encodeName(dir.path());
-    for (const char* name : {"a.mp3", "B.WAV", "c.flac", "d.ogg", "e.oga", "f.opus", "g\xFF.mp3", "notes.txt", ".mp3"})
-        touch(here + '/' + name);
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.mp3")));
     const struct {
         QByteArray name;
         bool music;
     } cases[] = {
-        {"a.mp3", true}, {"B.WAV", true},        {"c.flac", true},      {"d.ogg", true},
-        {"e.oga", true}, {"f.opus", true},       {"g\xFF.mp3", true},   {"notes.txt", false},
-        {".mp3", false}, {"missing.mp3", false}, {"folder.mp3", false}, {QByteArray("a.mp3\0x", 7), false},
+        {"/a/a.mp3", true},   {"B.WAV", true},    {"c.flac", true},    {"d.ogg", true},
+        {"e.oga", true},      {"f.opus", true},   {"g\xFF.mp3", true}, {"file:///x/h.mp3", true},
+        {"notes.txt", false}, {"/a/.mp3", false}, {"mp3", false},      {"/a.mp3/notes", false},
     };
     for (const auto& [name, music] : cases)
-        EXPECT_EQ(isMusicFile(here + '/' + name), music) << name.toStdString();
+        EXPECT_EQ(hasMusicSuffix(name), music) << name.toStdString();
 }
 
 }  // namespace
