@@ -1,8 +1,8 @@
 // How soon the player's window answers while files arrive that it cannot play or whose reads hang:
 // 500 and 2,000 random 1 MB ".mp3" files on the command line and a drop of 500 (the time until the
 // call returns, and the window thread's CPU in it; goal: under 100 ms), the time until the open off
-// the window thread has refused them all; a file whose read hangs (goal: under 50 ms); and a drag of
-// 10,000 URLs against one, per mouse move (goal: no more for the many).
+// the window thread has refused them all; a file whose read or lookup hangs (goal: under 50 ms); and a
+// drag of 10,000 URLs against one, per mouse move (goal: no more for the many).
 //   player_window_answers
 #include "bench/clock.h"
 #include "player/MediaPlayer.h"
@@ -111,7 +111,7 @@ int main(int argc, char** argv)
                     static_cast<long long>(refusals.size()));
     }
 
-    std::printf("A file whose read hangs (goal: the window answers within 50 ms)\n");
+    std::printf("A file whose read or lookup hangs (goal: the window answers within 50 ms)\n");
     std::atomic<bool> release{false};
     tunebox::PlayerProbe::holdOpens(*am1, [&release](const QByteArray&) {
         while (!release.load())
@@ -124,6 +124,20 @@ int main(int argc, char** argv)
     std::printf("  %-28s %12.1f\n", "open while the read hangs", hung);
     release = true;
     tunebox::PlayerProbe::holdOpens(*am1, {});
+
+    // As on a mount whose stat does not answer: the lookup of a file handed over hangs.
+    release = false;
+    tunebox::PlayerProbe::holdLookups(*window, [&release](const QByteArray&) {
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    const auto looking = Clock::now();
+    window->playQueue({QFile::encodeName(dir.filePath(QStringLiteral("random1.mp3")))});
+    const double lookupHung = msSince(looking);
+    met &= lookupHung < 50;
+    std::printf("  %-28s %12.1f\n", "given while its lookup hangs", lookupHung);
+    release = true;
+    tunebox::PlayerProbe::holdLookups(*window, {});
 
     std::printf("A drag over the window, per mouse move (goal: the same for 10,000 URLs as for one)\n");
     double perMove[2] = {};
