@@ -77,16 +77,19 @@ public:
     // Counts the files loaded, so that loading the same file again is news too.
     virtual quint64 loadCount() const = 0;
     virtual const SongTags& tags() const = 0;
-    // A file to follow the loaded one with no gap once it plays to its end, opened ahead while it plays;
-    // "" drops it, as pausing, stopping, seeking and loading another file do. Returns whether it is
-    // taken; nextPath() is the one taken, until it starts (advanced), is refused (nextRefused) or is
-    // dropped. A stand-in that takes none leaves the queue to go on at playedOut.
-    virtual bool setNext(const QByteArray& path)
+    // A file, or the part `span` of it, to follow the loaded one with no gap once it plays to its end,
+    // opened ahead while it plays; "" drops it, as pausing, stopping, seeking and loading another file
+    // do. Returns whether it is taken; nextPath() and nextSpan() are the one taken, until it starts
+    // (advanced), is refused (nextRefused) or is dropped. A stand-in that takes none leaves the queue to
+    // go on at playedOut.
+    virtual bool setNext(const QByteArray& path, const FileSpan& span)
     {
         (void)path;
+        (void)span;
         return false;
     }
     virtual QByteArray nextPath() const { return {}; }
+    virtual FileSpan nextSpan() const { return {}; }
 
     virtual bool setVolume(int hundredthsDb) = 0;
     virtual bool setBalance(int hundredthsDb) = 0;

@@ -125,9 +125,10 @@ MediaPlayer::MediaPlayer(QObject* parent)
 void MediaPlayer::takeChangeByItself()
 {
     if (!nextPath_.isEmpty()) {
-        if (const std::optional<std::string> why = engine_->nextRefused())
+        if (const std::optional<std::string> why = engine_->nextRefused()) {
+            nextSpan_ = {};
             emit nextRefused(std::exchange(nextPath_, {}), QString::fromStdString(*why));
-        else if (engine_->advance())
+        } else if (engine_->advance())
             takeAdvance();
     }
     if (std::exchange(advanceUntold_, false))
@@ -157,6 +158,7 @@ bool MediaPlayer::announce(bool done)
 void MediaPlayer::takeAdvance()
 {
     filePath_ = std::exchange(nextPath_, {});
+    nextSpan_ = {};
     tags_ = songTags(engine_->tags());
     ++loadCount_;
     playedOutTold_ = false;
@@ -171,9 +173,10 @@ void MediaPlayer::settleNext()
     if (engine_->dropNext())
         takeAdvance();
     nextPath_.clear();
+    nextSpan_ = {};
 }
 
-bool MediaPlayer::setNext(const QByteArray& path)
+bool MediaPlayer::setNext(const QByteArray& path, const FileSpan& span)
 {
     settleNext();
     // The one asked for was to follow a file that has just been followed: whoever asked hears of it.
@@ -181,8 +184,12 @@ bool MediaPlayer::setNext(const QByteArray& path)
         return announce(false);
     if (path.isEmpty() || path.contains('\0') || !engine_->loaded())
         return announce(false);
-    engine_->preload(path.toStdString());
+    // The opener runs on the track's thread: it holds copies of its own.
+    engine_->preload(Track::Opener([path = QByteArray(path.constData(), path.size()), span](std::string& error) {
+        return openDecoder(path, span, error);
+    }));
     nextPath_ = path;
+    nextSpan_ = span;
     return true;
 }
 

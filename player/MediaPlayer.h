@@ -48,8 +48,9 @@ public:
     // Why the last file was refused.
     QString lastError() const override { return lastError_; }
     // The file ahead is opened and decoded on the engine's threads.
-    bool setNext(const QByteArray& path) override;
+    bool setNext(const QByteArray& path, const FileSpan& span) override;
     QByteArray nextPath() const override { return nextPath_; }
+    FileSpan nextSpan() const override { return nextSpan_; }
     // The loaded file's tags; none when no file is loaded.
     const SongTags& tags() const override { return tags_; }
 
@@ -120,6 +121,7 @@ private:
     std::function<void(const QByteArray&)> openHold_ = everyOpenHold;
     QByteArray filePath_;
     QByteArray nextPath_;
+    FileSpan nextSpan_;
     quint64 loadCount_ = 0;
     bool playedOutTold_ = false;
     bool advanceUntold_ = false;  // the file ahead became the loaded one in a call not yet done

@@ -48,13 +48,6 @@ QString refusalOf(const OpenOutcome& outcome, qsizetype at)
     return outcome.refusals.value(at, QStringLiteral("it cannot be opened"));
 }
 
-// An entry that plays its file whole, under the file's own names.
-bool isWhole(const QueueItem& item)
-{
-    const FileSpan& span = item.span;
-    return span.startCue == 0 && span.endCue < 0 && span.title.empty() && span.performer.empty();
-}
-
 }  // namespace
 
 void Mp3::sayCannotPlay(const QByteArray& location, const QString& why)
@@ -106,12 +99,11 @@ void Mp3::joinQueue()
 
 void Mp3::handNext()
 {
-    // The component takes whole files ahead; a cue sheet's track starts when the one before has played out.
-    const bool follows =
-        !repeatOn && canGoNext() && media->playState() == PlayState::Playing && isWhole(queue[queueAt + 1]);
-    const QByteArray next = follows ? queue[queueAt + 1].path : QByteArray();
-    if (media->nextPath() != next)
-        media->setNext(next);
+    // A cue sheet's track is handed over as a whole file is: the part of its file it plays.
+    const bool follows = !repeatOn && canGoNext() && media->playState() == PlayState::Playing;
+    const QueueItem next = follows ? queue[queueAt + 1] : QueueItem{};
+    if (!(QueueItem{media->nextPath(), media->nextSpan()} == next))
+        media->setNext(next.path, next.span);
 }
 
 // The dialog hands over full paths; a relative one is taken from the current folder.

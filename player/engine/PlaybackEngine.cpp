@@ -139,12 +139,16 @@ const Tags& PlaybackEngine::tags() const
 
 void PlaybackEngine::preload(std::string path)
 {
+    preload(Track::Opener([path = std::move(path)](std::string& error) { return openAudioDecoder(path, error); }));
+}
+
+void PlaybackEngine::preload(Track::Opener opener)
+{
     dropNext();
     if (!track_)
         return;
-    auto track = std::make_unique<Track>(
-        Track::Opener([path = std::move(path)](std::string& error) { return openAudioDecoder(path, error); }), format(),
-        changed_, [reaper = reaper_.get()] { reaper->threadEnded(); });
+    auto track = std::make_unique<Track>(std::move(opener), format(), changed_,
+                                         [reaper = reaper_.get()] { reaper->threadEnded(); });
     // Playing already, so that its worker keeps its ring full without being woken by the callback, which
     // only starts copying from it.
     track->play();

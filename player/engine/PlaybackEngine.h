@@ -47,12 +47,13 @@ public:
     // The loaded file's tags.
     const Tags& tags() const;
 
-    // Opens `path` ahead, off this thread, to follow the loaded file once it plays to its end; it
-    // replaces the one ahead before it. Until advance(), the loaded file stays the one that sounded
-    // before, even once the callback has started the one ahead. dropNext() drops it, and so do
-    // loading, pausing, stopping, seeking and a restart, unless it has started: then it becomes the
-    // loaded file, which these act on, and dropNext() returns true.
+    // Opens `path` (or what `opener` opens) ahead, off this thread, to follow the loaded file once it
+    // plays to its end; it replaces the one ahead before it. Until advance(), the loaded file stays the one that
+    // sounded before, even once the callback has started the one ahead. dropNext() drops it, and so do loading,
+    // pausing, stopping, seeking and a restart, unless it has started: then it becomes the loaded file, which these act
+    // on, and dropNext() returns true.
     void preload(std::string path);
+    void preload(Track::Opener opener);
     bool dropNext();
     // The window thread's turn after a change by itself: the file ahead has started, and is now the
     // loaded one (true); or it could not be opened (the reason, and it is dropped).

@@ -1,8 +1,9 @@
 // Queued files played by the engine follow each other on the device with nothing between them: a tone
-// cut into two or three files of one kind comes out of SDL's disk driver as the uncut tone, to the
-// sample where the files are lossless, and within the codec's error for MP3 (whose encoder delay and
-// padding libmpg123 trims) and across a change of rate and channels.
+// cut into two or three files of one kind, or into a cue sheet's tracks of one file, comes out of SDL's
+// disk driver as the uncut tone, to the sample where the files are lossless, and within the codec's error for MP3
+// (whose encoder delay and padding libmpg123 trims) and across a change of rate and channels.
 #include "player/engine/PlaybackEngine.h"
+#include "player/engine/RangeDecoder.h"
 #include "tests/player/MediaTestFiles.h"
 
 #include <QTemporaryDir>
@@ -73,42 +74,23 @@ struct GaplessCase {
     bool mono = false;  // a part is mono: every part and channel carries the left channel's tone
 };
 
-class GaplessTest : public testing::TestWithParam<GaplessCase> { };
-
-TEST_P(GaplessTest, TheFilesOfACutToneSoundAsTheUncutTone)
+// Plays what `openers` open one after another, each handed over as the window does while the one
+// before plays, and checks that the device played the first `total` frames of the tone and then silence.
+void expectTheTone(const std::vector<tunebox::Track::Opener>& openers, std::int64_t total, int tolerance, bool mono,
+                   const QString& recording, const std::vector<std::int64_t>& joins)
 {
-    const GaplessCase& row = GetParam();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    std::vector<std::string> paths;
-    std::vector<std::int64_t> joins;  // device frames where each part after the first starts
-    double seconds = 0;
-    std::int64_t total = 0;
-    for (const Part& part : row.parts) {
-        if (total > 0)
-            joins.push_back(total);
-        QString path = dir.filePath(QStringLiteral("part%1").arg(paths.size()));
-        if (part.fixture)
-            path = fixture(part.fixture);
-        else
-            ASSERT_TRUE(writePart(part, seconds, row.mono, path));
-        paths.push_back(QFile::encodeName(path).toStdString());
-        seconds += double(part.frames) / part.rate;
-        total += (std::int64_t(part.frames) * deviceRate + part.rate / 2) / part.rate;
-    }
-
     int advances = 0;
-    const auto samples = recordDevice(dir.filePath(QStringLiteral("out.raw")), 40, [&] {
+    const auto samples = recordDevice(recording, 40, [&] {
         PlaybackEngine engine;
         std::string error;
-        auto first = tunebox::openAudioDecoder(paths[0], error);
+        auto first = openers[0](error);
         ASSERT_TRUE(first) << error;
         engine.load(std::move(first));
         ASSERT_TRUE(engine.play());
         // As the window does: the next file is handed over while one plays, the one after once that one
         // has started.
-        for (std::size_t next = 1; next < paths.size(); ++next) {
-            engine.preload(paths[next]);
+        for (std::size_t next = 1; next < openers.size(); ++next) {
+            engine.preload(openers[next]);
             if (!waitFor([&] { return engine.advance(); }, 10000))
                 break;
             ++advances;
@@ -117,7 +99,7 @@ TEST_P(GaplessTest, TheFilesOfACutToneSoundAsTheUncutTone)
         }
         EXPECT_TRUE(waitFor([&] { return engine.ended(); }, 10000));
     });
-    ASSERT_EQ(advances, int(paths.size()) - 1) << "each next file started";
+    ASSERT_EQ(advances, int(openers.size()) - 1) << "each next file started";
 
     const std::size_t frames = samples.size() / 2;
     std::size_t start = 0;
@@ -128,7 +110,7 @@ TEST_P(GaplessTest, TheFilesOfACutToneSoundAsTheUncutTone)
     std::int64_t worstAt = 0;
     for (std::int64_t frame = 0; frame < total; ++frame) {
         for (int channel = 0; channel < 2; ++channel) {
-            const double expected = tone(double(frame) / deviceRate, row.mono ? 0 : channel);
+            const double expected = tone(double(frame) / deviceRate, mono ? 0 : channel);
             const int off = std::abs(samples[std::size_t(2 * (std::int64_t(start) + frame) + channel)]
                                      - int(std::lround(expected)));
             if (off > worst) {
@@ -140,14 +122,70 @@ TEST_P(GaplessTest, TheFilesOfACutToneSoundAsTheUncutTone)
     std::string joinText;
     for (const std::int64_t join : joins)
         joinText += " " + std::to_string(join);
-    EXPECT_LE(worst, row.tolerance) << "worst at device frame " << worstAt << "; the joins are at" << joinText;
+    EXPECT_LE(worst, tolerance) << "worst at device frame " << worstAt << "; the joins are at" << joinText;
     // Nothing after the tone but silence.
     const std::size_t after = start + std::size_t(total);
     const std::size_t tail = std::min<std::size_t>(frames - after, 4096);
     const auto loud =
         std::count_if(samples.begin() + std::ptrdiff_t(2 * after), samples.begin() + std::ptrdiff_t(2 * (after + tail)),
-                      [&](std::int16_t value) { return std::abs(value) > row.tolerance; });
+                      [&](std::int16_t value) { return std::abs(value) > tolerance; });
     EXPECT_EQ(loud, 0) << "sound after the tone's end";
+}
+
+tunebox::Track::Opener fileOpener(const std::string& path)
+{
+    return [path](std::string& error) { return tunebox::openAudioDecoder(path, error); };
+}
+
+class GaplessTest : public testing::TestWithParam<GaplessCase> { };
+
+TEST_P(GaplessTest, TheFilesOfACutToneSoundAsTheUncutTone)
+{
+    const GaplessCase& row = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<tunebox::Track::Opener> openers;
+    std::vector<std::int64_t> joins;  // device frames where each part after the first starts
+    double seconds = 0;
+    std::int64_t total = 0;
+    for (const Part& part : row.parts) {
+        if (total > 0)
+            joins.push_back(total);
+        QString path = dir.filePath(QStringLiteral("part%1").arg(openers.size()));
+        if (part.fixture)
+            path = fixture(part.fixture);
+        else
+            ASSERT_TRUE(writePart(part, seconds, row.mono, path));
+        openers.push_back(fileOpener(QFile::encodeName(path).toStdString()));
+        seconds += double(part.frames) / part.rate;
+        total += (std::int64_t(part.frames) * deviceRate + part.rate / 2) / part.rate;
+    }
+    expectTheTone(openers, total, row.tolerance, row.mono, dir.filePath(QStringLiteral("out.raw")), joins);
+}
+
+// A cue sheet's tracks of one file, each handed over as a part of it, sound as the file does.
+TEST(GaplessCueTracks, TheTracksOfOneFileSoundAsTheFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const Part whole{Part::Flac, deviceRate, 2, deviceRate * 3 + 1234};
+    const QString path = dir.filePath(QStringLiteral("whole.flac"));
+    ASSERT_TRUE(writePart(whole, 0, false, path));
+    const std::string file = QFile::encodeName(path).toStdString();
+    // Tracks starting at 0, 1.2 s and 2 s.
+    const std::vector<std::int64_t> cues = {0, 90, 150};
+    std::vector<tunebox::Track::Opener> openers;
+    std::vector<std::int64_t> joins;
+    for (std::size_t i = 0; i < cues.size(); ++i) {
+        const tunebox::FileSpan span{cues[i], i + 1 < cues.size() ? cues[i + 1] : -1, {}, {}};
+        if (i > 0)
+            joins.push_back(cues[i] * deviceRate / tunebox::FileSpan::cueFramesPerSecond);
+        openers.push_back([file, span](std::string& error) {
+            auto decoder = tunebox::openAudioDecoder(file, error);
+            return decoder ? tunebox::openRangeDecoder(std::move(decoder), span, error) : nullptr;
+        });
+    }
+    expectTheTone(openers, whole.frames, 0, false, dir.filePath(QStringLiteral("out.raw")), joins);
 }
 
 INSTANTIATE_TEST_SUITE_P(

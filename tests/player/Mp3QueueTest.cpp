@@ -182,6 +182,25 @@ TEST_F(Mp3QueueTest, TheNextFileIsHandedAheadOnlyWhileOnePlaysWithoutRepeatAndFo
     EXPECT_EQ(am1().nextPath(), "");
 }
 
+// A cue sheet's next track is handed ahead as a part of its file, and takes over with its own title.
+TEST_F(Mp3QueueTest, ACueSheetsNextTrackIsHandedAheadAsAPartOfItsFile)
+{
+    writeFile(file("a.cue"),
+              "FILE a.wav WAVE\nTRACK 01 AUDIO\nTITLE One\nINDEX 01 00:00:00\n"
+              "TRACK 02 AUDIO\nTITLE Two\nINDEX 01 00:00:45\n");
+    ASSERT_TRUE(tunebox::startUp(QByteArrayList{bytes("a.cue")}));
+    ASSERT_EQ(am1().nextPath(), bytes("a.wav"));
+    EXPECT_EQ(am1().nextSpan().startCue, 45);
+    EXPECT_EQ(am1().nextSpan().title, "Two");
+    QSignalSpy advanced(&am1(), &MediaPlayer::advanced);
+    ASSERT_TRUE(am1().setCurrentPosition(am1().duration().value() - 0.2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !advanced.isEmpty(); }, 5000));
+    EXPECT_EQ(am1().tags().title, QStringLiteral("Two"));
+    EXPECT_EQ(am1().playState(), PlayState::Playing);
+    EXPECT_LT(am1().currentPosition().value(), 0.5);
+    EXPECT_EQ(tunebox::PlayerProbe::queuePlace(window()), "2 of 2");
+}
+
 TEST_F(Mp3QueueTest, NextAndPreviousMoveThroughTheQueueKeepingTheStateAndSkipWhatCannotOpen)
 {
     ASSERT_TRUE(tunebox::startUp(QByteArrayList{bytes("a.wav"), bytes("b.flac"), bytes("c.ogg")}));
