@@ -24,7 +24,8 @@ Every program runs with its default audio output, as a user's does.
   the idle server take turns, round after round.
 - Gapless: a 441 Hz tone of 66150 frames at 44.1 kHz cut into three queued files (WAV, FLAC, and the
   MP3s of tests/player/fixtures, whose Info frames give the encoder's delay and padding), played by
-  each player to its end: tunebox with the three on its command line, mpv with --gapless-audio=yes.
+  each player to its end: tunebox with the three on its command line, mpv with --gapless-audio=yes;
+  and the uncut file as a cue sheet's three tracks.
   The figures are in samples of the 48 kHz monitor: the tone as heard less its length (what all joins
   added, or took away), and the longest run of silence inside it (over a few samples, where the tone
   never is). The goal is no gap: 0 and 0.
@@ -438,6 +439,13 @@ def make_cut_files(folder):
             kinds[kind].append(part)
         start += frames
     kinds["mp3"] = [os.path.join(FIXTURES, "cut%d.mp3" % (index + 1)) for index in range(len(CUT_FRAMES))]
+    # The uncut file as a cue sheet's three tracks, cut where a cue's frame (588 samples) allows.
+    sheet = os.path.join(folder, "tracks.cue")
+    with open(sheet, "w") as f:
+        f.write("FILE whole.wav WAVE\n")
+        for number, cue in enumerate([0, 34, 76]):
+            f.write("TRACK %02d AUDIO\nINDEX 01 %02d:%02d:%02d\n" % (number + 1, cue // 4500, cue // 75 % 60, cue % 75))
+    kinds["cue"] = [sheet]
     return kinds
 
 
@@ -461,7 +469,8 @@ def heard_gap(recorder, since):
 
 
 def gapless(args, server, files):
-    print("gapless: a tone cut into three queued files, in samples of the 48 kHz monitor, median of %d "
+    print("gapless: a tone cut into three queued files (or a cue sheet's three tracks of one file), in samples "
+          "of the 48 kHz monitor, median of %d "
           "(added to the tone / longest silence inside; goal 0 / 0):" % args.runs)
     folder = tempfile.mkdtemp(prefix="gapless-")
     try:
@@ -471,6 +480,9 @@ def gapless(args, server, files):
             for label, argv in [("tunebox", [os.path.join(args.build, "tunebox")] + parts),
                                 ("mpv", ["mpv", "--no-config", "--no-video", "--gapless-audio=yes",
                                          "--really-quiet"] + parts)]:
+                # mpv takes a cue sheet for chapters of one file, which joins nothing.
+                if label == "mpv" and kind == "cue":
+                    continue
                 added, silences = [], []
                 for _ in range(args.runs):
                     recorder = Recorder(server.env)
