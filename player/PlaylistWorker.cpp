@@ -144,8 +144,10 @@ void PlaylistWorker::expand(const QByteArrayList& locations, std::function<void(
     const auto entry = waiting.find(number);
     const std::function<void(Expansion&)> callback = std::move(entry->second.done);
     waiting.erase(entry);
+    const QPointer<PlaylistWorker> self(this);
     callback(expansion);
-    emit expanded();
+    if (self)
+        emit expanded();
 }
 
 void PlaylistWorker::takeAnswers()
