@@ -15,27 +15,69 @@ bool libraryReady()
     return ready;
 }
 
+// How much of the stream one read of the file brings into a reader's window, and how far before the
+// byte asked for the window starts: a peek at the next header steps back by a frame at most, which
+// stays inside (frames are smaller than 4 KB).
+constexpr std::int64_t aheadWindowBytes = 64 * 1024;
+constexpr std::int64_t aheadBehindBytes = 4 * 1024;
+
+// Stream bytes from `at` on, read from the file across the cut (at most two reads); -1 on an error
+// before any byte came.
+std::int64_t readStream(const SharedReader& reader, unsigned char* out, std::int64_t bytes, std::int64_t at)
+{
+    const StreamSpan& span = reader.span;
+    std::int64_t done = 0;
+    while (done < bytes && at + done < span.size()) {
+        const std::int64_t from = at + done;
+        const std::int64_t fileAt = from < span.cutFrom ? from : from + (span.cutTo - span.cutFrom);
+        const std::int64_t until = from < span.cutFrom ? span.cutFrom : span.size();
+        const std::int64_t got = reader.file->readAt(out + done, std::min(bytes - done, until - from), fileAt);
+        if (got < 0)
+            return done > 0 ? done : -1;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
 mpg123_ssize_t readShared(void* self, void* buffer, size_t bytes)
 {
     auto* reader = static_cast<SharedReader*>(self);
     if (reader->abort && reader->abort->load(std::memory_order_relaxed))
         return -1;
-    const StreamSpan& span = reader->span;
     auto* out = static_cast<unsigned char*>(buffer);
+    const std::int64_t wanted =
+        std::clamp<std::int64_t>(reader->span.size() - reader->position, 0, std::int64_t(bytes));
     std::int64_t done = 0;
-    // At most two reads: up to the cut, and after it.
-    while (done < std::int64_t(bytes) && reader->position < span.size()) {
+    while (done < wanted) {
         const std::int64_t at = reader->position;
-        const std::int64_t fileAt = at < span.cutFrom ? at : at + (span.cutTo - span.cutFrom);
-        const std::int64_t until = at < span.cutFrom ? span.cutFrom : span.size();
-        const std::int64_t got =
-            reader->file->readAt(out + done, std::min(std::int64_t(bytes) - done, until - at), fileAt);
+        if (at >= reader->aheadFrom && at < reader->aheadFrom + reader->aheadBytes) {
+            const std::int64_t count = std::min(wanted - done, reader->aheadFrom + reader->aheadBytes - at);
+            std::memcpy(out + done, reader->ahead.data() + (at - reader->aheadFrom), std::size_t(count));
+            done += count;
+            reader->position += count;
+            continue;
+        }
+        // A read as large as the window (a tag kept whole) goes to the caller's buffer directly.
+        if (wanted - done >= aheadWindowBytes) {
+            const std::int64_t got = readStream(*reader, out + done, wanted - done, at);
+            if (got < 0)
+                return done > 0 ? mpg123_ssize_t(done) : -1;
+            done += got;
+            reader->position += got;
+            break;
+        }
+        const std::int64_t from = std::max<std::int64_t>(0, at - aheadBehindBytes);
+        reader->ahead.resize(std::size_t(aheadWindowBytes));
+        const std::int64_t got = readStream(*reader, reader->ahead.data(), aheadWindowBytes, from);
+        reader->aheadFrom = from;
+        reader->aheadBytes = std::max<std::int64_t>(got, 0);
         if (got < 0)
             return done > 0 ? mpg123_ssize_t(done) : -1;
-        if (got == 0)
+        // The file ends before the span does (it was cut since it was opened).
+        if (at >= from + got)
             break;
-        done += got;
-        reader->position += got;
     }
     return mpg123_ssize_t(done);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tunebox::mp3 {
 
@@ -45,12 +46,17 @@ StreamSpan findStreamSpan(const OpenFile& file);
 
 // A reader through which handles share the file: each reads the shared descriptor at its own offset
 // within `span`, and gives up as soon as it is told to, so that loading another file never waits for a
-// count.
+// count. libmpg123 looks for a frame one byte at a time and peeks at the next header and back; a window
+// of the stream read ahead answers those from memory, so the file system is asked once per window.
 struct SharedReader {
     std::shared_ptr<const OpenFile> file;
     StreamSpan span;
     const std::atomic<bool>* abort = nullptr;
     std::int64_t position = 0;  // in the stream, not the file
+    // The window: stream bytes from `aheadFrom`, allocated at the first read.
+    std::vector<unsigned char> ahead = {};
+    std::int64_t aheadFrom = 0;
+    std::int64_t aheadBytes = 0;
 };
 
 // A handle that reads its stream through `reader`, which must outlive it; null when it cannot open.
