@@ -50,6 +50,7 @@ OpenFile::~OpenFile()
 
 std::int64_t OpenFile::readAt(void* buffer, std::int64_t bytes, std::int64_t offset) const
 {
+    readCalls_.fetch_add(1, std::memory_order_relaxed);
     auto* bytePointer = static_cast<char*>(buffer);
     std::int64_t done = 0;
     while (done < bytes) {
@@ -61,6 +62,7 @@ std::int64_t OpenFile::readAt(void* buffer, std::int64_t bytes, std::int64_t off
         if (got == 0)
             break;
         done += got;
+        readBytes_.fetch_add(got, std::memory_order_relaxed);
     }
     return done;
 }

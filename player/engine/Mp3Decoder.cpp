@@ -201,13 +201,35 @@ std::int64_t headerStreamBytes(const std::shared_ptr<const OpenFile>& file, cons
     return -1;
 }
 
+// Empty when the stream in `span` holds MPEG audio by libmpg123's judgement, read as the decoder's own
+// handle reads it, else why not: a first frame within the junk libmpg123 tolerates before one (64 KB
+// past the tags, a bound its resync limit can raise but not lower), whose next header follows where the
+// frame ends. Only the stream's first bytes are read, and its last 128, for an ID3v1 tag (without that
+// look at the end libmpg123 takes the stream for one it cannot seek in, and then neither looks ahead
+// for the next header nor finds a free format's frame size).
+std::string whyNoFrames(const std::shared_ptr<const OpenFile>& file, const StreamSpan& span)
+{
+    SharedReader reader{file, span};
+    HandlePtr handle = openShared(reader, MPG123_SKIP_ID3V2);
+    if (!handle)
+        return "the MP3 decoder could not start";
+    const int result = mpg123_framebyframe_next(handle.get());
+    return result == MPG123_OK || result == MPG123_NEW_FORMAT ? std::string() : "not a WAV or MP3 file";
+}
+
 }  // namespace
 
 std::unique_ptr<AudioDecoder> openMp3Decoder(std::shared_ptr<const OpenFile> file, std::string& error)
 {
+    // A file that is not MP3 is refused after a look at its first bytes, however large it is.
+    const StreamSpan start = findStreamStart(*file);
+    if (std::string why = whyNoFrames(file, start); !why.empty()) {
+        error = std::move(why);
+        return nullptr;
+    }
     // The stream as every handle reads it: tags beyond what is kept of them, and zeros after the last
     // frame, are not there. Later tags in the stream are skipped by every handle.
-    auto reader = std::make_unique<SharedReader>(SharedReader{file, findStreamSpan(*file)});
+    auto reader = std::make_unique<SharedReader>(SharedReader{file, withoutTrailingZeros(*file, start)});
     const std::int64_t fileBytes = reader->span.size();
     const long flags = MPG123_SKIP_ID3V2;
     // Only this handle reads the leading tags, with an embedded picture, for the desktop's media

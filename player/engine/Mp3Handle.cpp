@@ -102,7 +102,7 @@ std::int64_t syncSafe(const unsigned char* p)
 
 }  // namespace
 
-StreamSpan findStreamSpan(const OpenFile& file)
+StreamSpan findStreamStart(const OpenFile& file)
 {
     StreamSpan span{0, 0, file.size()};
     // The tags at the start, one after another: kept while they fit, all after the first that does not
@@ -120,6 +120,11 @@ StreamSpan findStreamSpan(const OpenFile& file)
     }
     span.cutFrom = cutting ? span.cutFrom : offset;
     span.cutTo = std::min(offset, span.end);
+    return span;
+}
+
+StreamSpan withoutTrailingZeros(const OpenFile& file, StreamSpan span)
+{
     // Zeros at the end, beyond the largest frame's worth (a frame may end in zeros of its own).
     constexpr std::int64_t largestFrameBytes = 4096;
     std::int64_t zerosFrom = span.end;

@@ -40,9 +40,13 @@ struct StreamSpan {
     std::int64_t size() const { return end - (cutTo - cutFrom); }
 };
 
-// Where the stream of `file` lies in it: its leading ID3v2 tags are walked (however many follow each
-// other) and kept up to audio::maxTagBytes in all, and trailing zeros beyond a frame's worth dropped.
-StreamSpan findStreamSpan(const OpenFile& file);
+// Where the stream of `file` starts: its leading ID3v2 tags are walked (however many follow each other,
+// reading only their headers) and kept up to audio::maxTagBytes in all. The span ends at the file's end.
+StreamSpan findStreamStart(const OpenFile& file);
+
+// `span` ending before the zeros at the end of `file`, beyond a frame's worth. This reads back from the
+// end as far as the zeros go, so it is for a file already seen to hold MPEG frames.
+StreamSpan withoutTrailingZeros(const OpenFile& file, StreamSpan span);
 
 // A reader through which handles share the file: each reads the shared descriptor at its own offset
 // within `span`, and gives up as soon as it is told to, so that loading another file never waits for a
