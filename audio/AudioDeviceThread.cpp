@@ -7,9 +7,7 @@
 #include "audio/AudioDeviceCore.h"
 
 #include <SDL.h>
-// alsa/error.h uses va_list without including its header.
-#include <alsa/error.h>
-#include <cstdarg>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -101,6 +99,26 @@ void quietAlsa()
     std::call_once(once, [] { snd_lib_error_set_handler(ignoreAlsaError); });
 }
 
+// Whether the device SDL's ALSA driver would open (AUDIODEV, else ALSA's default) opens, opened as SDL
+// opens it; SDL's error says why when it does not. Asked before SDL's ALSA driver starts, because
+// letting that driver go waits for its hotplug thread, which scans every ALSA device once more before
+// it ends, at the lowest priority: next to nothing on an idle machine, but tens of seconds on two busy
+// cores under ThreadSanitizer, all the while the device's thread cannot try the server again.
+bool alsaOpens()
+{
+    quietAlsa();
+    const char* asked = SDL_getenv("AUDIODEV");
+    const char* name = asked && *asked ? asked : "default";
+    snd_pcm_t* pcm = nullptr;
+    const int status = snd_pcm_open(&pcm, name, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    if (status < 0) {
+        SDL_SetError("ALSA: device %s does not open: %s", name, snd_strerror(status));
+        return false;
+    }
+    snd_pcm_close(pcm);
+    return true;
+}
+
 // One device's hold on SDL: its audio subsystem (counted by SDL across devices) and its open device.
 class SdlHold {
 public:
@@ -132,7 +150,7 @@ private:
     bool start(const char* driver);
     bool openDevice();
     // Starts SDL's audio and opens the device on the first driver that does both: the user's
-    // SDL_AUDIODRIVER alone when set, else the preferred ones and then SDL's own choice.
+    // SDL_AUDIODRIVER alone when set, else PipeWire, PulseAudio, and ALSA where its device opens.
     bool startChosen();
     // The one teardown of SDL's audio, with no device open: quits it if this hold started it, so that
     // the next start looks for the driver anew.
@@ -190,15 +208,17 @@ bool SdlHold::startChosen()
     if (asked && *asked)
         return start(nullptr) && openDevice();
     // SDL's own order puts PulseAudio first, which on a PipeWire desktop goes through pipewire-pulse: a
-    // second server process busy with every buffer. Natively the server does that work itself. SDL's
-    // own choice comes last, for a system with none of these three (it stops at the first driver that
-    // starts, so it tries no library that prints its own complaints when nothing opens).
-    for (const char* driver : {"pipewire", "pulseaudio", "alsa"}) {
+    // second server process busy with every buffer. Natively the server does that work itself. ALSA
+    // comes last, and only when its device opens (alsaOpens). SDL's own choice is not asked for after
+    // these three: it stops at the first driver that starts, and its ALSA driver, ahead of the others it
+    // knows, always starts (its library is loaded with this program), so it could only try one of
+    // these again.
+    for (const char* driver : {"pipewire", "pulseaudio"}) {
         if (start(driver) && openDevice())
             return true;
         quit();
     }
-    return start(nullptr) && openDevice();
+    return alsaOpens() && start("alsa") && openDevice();
 }
 
 bool SdlHold::open(Fallback fallback)

@@ -82,8 +82,9 @@ TEST_F(GameOnServer, CuesSoundAgainAfterTheServerRestarts)
     pump(0.5);
     ASSERT_TRUE(awaitQuiet(0.3, hangSeconds)) << "sound went on for " << hangSeconds << " s after the server's return";
     for (int i = 0; i < 2; ++i) {
+        const double askedAfterReturn = sound::now() - serverUpAt;
         const auto after = cueHeardAfter(hangSeconds);
-        EXPECT_TRUE(after) << "cue " << i + 1 << " asked for " << sound::now() - serverUpAt
+        EXPECT_TRUE(after) << "cue " << i + 1 << " asked for " << askedAfterReturn
                            << " s after the server's return was not heard within " << hangSeconds << " s";
         if (after)
             RecordProperty("cue_" + std::to_string(i + 1) + "_after_request_ms", int(std::lround(1000 * *after)));
