@@ -73,8 +73,10 @@ private:
 
     const std::shared_ptr<Shared> shared;
     ExpansionLimits limits;
-    // A test's hold, called on a worker's thread with each location before it is looked at.
-    std::function<void(const QByteArray&)> lookupHold;
+    // A test's hold, called on a worker's thread with each location before it is looked at; every
+    // worker made takes the one given for all.
+    static inline std::function<void(const QByteArray&)> everyLookupHold;
+    std::function<void(const QByteArray&)> lookupHold = everyLookupHold;
     std::uint64_t requests = 0;
     std::map<std::uint64_t, Waiting> waiting;  // by request, in order
     QTimer patienceEnds;

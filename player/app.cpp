@@ -7,6 +7,7 @@
 
 #include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 
 namespace tunebox {
 
@@ -35,6 +36,10 @@ bool startUp(const QByteArrayList& files)
     });
     if (!finished && window)
         waiting.exec();
+    // Left unanswered, the window was closed or the program told to end meanwhile: that end was meant
+    // for the program's own loop, which has not started yet, so it ends as soon as it does.
+    if (!finished)
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     return played;
 }
 

@@ -34,6 +34,11 @@ void PlayerProbe::holdLookups(Mp3& window, std::function<void(const QByteArray& 
     window.playlists->lookupHold = std::move(hold);
 }
 
+void PlayerProbe::holdEveryLookup(std::function<void(const QByteArray& location)> hold)
+{
+    PlaylistWorker::everyLookupHold = std::move(hold);
+}
+
 void PlayerProbe::holdCovers(CoverCache& cache, std::function<void()> hold)
 {
     cache.holdWorker(std::move(hold));

@@ -29,6 +29,8 @@ public:
     // Each lookup the window's worker starts from now on calls `hold` on its own thread with each
     // location before it is looked at, as a mount that stopped answering holds a stat up.
     static void holdLookups(Mp3& window, std::function<void(const QByteArray& location)> hold);
+    // The same for every window made from now on.
+    static void holdEveryLookup(std::function<void(const QByteArray& location)> hold);
     // How long the window waits for an open, and for music files to be looked at, before it takes the
     // outcome later, for every component; the shipped program waits shippedAnswerWait().
     static void setAnswerWait(std::chrono::milliseconds wait);
