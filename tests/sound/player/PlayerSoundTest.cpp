@@ -78,6 +78,28 @@ protected:
     }
 
     MediaPlayer& am1() const { return *window->findChild<MediaPlayer*>(QStringLiteral("am1")); }
+
+    // Plays the sweep until it has sounded for 1.5 s; `start` is when it was first heard.
+    void playTheSweep(double& start)
+    {
+        const double asked = sound::now();
+        startPlaying(sweep);
+        const auto heard = awaitSound(asked, hangSeconds);
+        ASSERT_TRUE(heard) << "nothing heard within " << hangSeconds << " s of playing";
+        start = *heard;
+        pump(start + 1.5 - sound::now());
+        EXPECT_EQ(status().toStdString(), "Playing");
+    }
+
+    // Once sound is back: the desktop is told so, and neither the window nor the desktop waited meanwhile.
+    void expectBackAndAnswering()
+    {
+        EXPECT_EQ(status().toStdString(), "Playing") << "sound is back, the desktop is not told so";
+        EXPECT_LT(longestHoldSeconds, blockedSeconds)
+            << "the window thread was held for " << longestHoldSeconds << " s";
+        EXPECT_LT(longestAnswerSeconds, blockedSeconds)
+            << "the desktop waited " << longestAnswerSeconds << " s for an answer";
+    }
     template <class T>
     T& the(const char* name) const
     {
@@ -198,18 +220,14 @@ TEST_F(PlayerOnServer, SendsWhatTheFileHoldsAtTheVolumeAndBalanceItsReadoutsShow
 
 TEST_F(PlayerOnServer, ComesBackWhereItStoppedWhenTheServerRestarts)
 {
-    const double asked = sound::now();
-    startPlaying(sweep);
-    const auto start = awaitSound(asked, hangSeconds);
-    ASSERT_TRUE(start) << "nothing heard within " << hangSeconds << " s of playing";
-    pump(*start + 1.5 - sound::now());
-    EXPECT_EQ(status().toStdString(), "Playing");
+    double start = 0;
+    ASSERT_NO_FATAL_FAILURE(playTheSweep(start));
 
     const double stopping = sound::now();
     takeServerDown();
     const double gone = sound::now();
     const sound::Recording before = monitor.recording();
-    const auto lastHeard = before.lastSound(*start, gone);
+    const auto lastHeard = before.lastSound(start, gone);
     ASSERT_TRUE(lastHeard) << "the sweep was not heard before the server stopped";
     const double stoppedAtSeconds = sweepSecondsAt(before.frequencyHz(0, *lastHeard - 0.25, *lastHeard)) + 0.125;
 
@@ -217,7 +235,7 @@ TEST_F(PlayerOnServer, ComesBackWhereItStoppedWhenTheServerRestarts)
 
     ASSERT_NO_FATAL_FAILURE(bringServerUp());
     const auto back = awaitSound(serverUpAt, hangSeconds);
-    ASSERT_TRUE(back) << "no sound within " << hangSeconds << " s of the server's return (" << stopping - *start
+    ASSERT_TRUE(back) << "no sound within " << hangSeconds << " s of the server's return (" << stopping - start
                       << " s of sound before it stopped)\n"
                       << monitor.recording().describe(serverUpAt, sound::now(), serverUpAt);
     RecordProperty("sound_back_ms", int(std::lround(1000 * (*back - serverUpAt))));
@@ -227,10 +245,7 @@ TEST_F(PlayerOnServer, ComesBackWhereItStoppedWhenTheServerRestarts)
     RecordProperty("skipped_ms", int(std::lround(1000 * (resumedAtSeconds - stoppedAtSeconds))));
     EXPECT_NEAR(resumedAtSeconds, stoppedAtSeconds, 0.5)
         << "stopped at " << stoppedAtSeconds << " s into the file, came back at " << resumedAtSeconds << " s";
-    EXPECT_EQ(status().toStdString(), "Playing") << "sound is back, the desktop is not told so";
-    EXPECT_LT(longestHoldSeconds, blockedSeconds) << "the window thread was held for " << longestHoldSeconds << " s";
-    EXPECT_LT(longestAnswerSeconds, blockedSeconds)
-        << "the desktop waited " << longestAnswerSeconds << " s for an answer";
+    expectBackAndAnswering();
 }
 
 // Writes `frames` of a 440 Hz tone at -10 dB, 44.1 kHz stereo, as it goes on from frame `from`, in
@@ -301,12 +316,8 @@ TEST_F(PlayerOnServer, QueuedFilesFollowEachOtherWithoutSilence)
 // it does, and once it goes on the sound comes back, as quickly as a new stream's.
 TEST_F(PlayerOnServer, ComesBackWhenAStalledServerGoesOn)
 {
-    const double asked = sound::now();
-    startPlaying(sweep);
-    const auto start = awaitSound(asked, hangSeconds);
-    ASSERT_TRUE(start) << "nothing heard within " << hangSeconds << " s of playing";
-    pump(*start + 1.5 - sound::now());
-    EXPECT_EQ(status().toStdString(), "Playing");
+    double start = 0;
+    ASSERT_NO_FATAL_FAILURE(playTheSweep(start));
 
     ASSERT_NO_FATAL_FAILURE(freezeServer());
     const double frozen = sound::now();
@@ -319,10 +330,7 @@ TEST_F(PlayerOnServer, ComesBackWhenAStalledServerGoesOn)
     RecordProperty("sound_back_after_stall_ms", int(std::lround(1000 * (*back - serverUpAt))));
     // Where in the file the sound comes back is left unchecked: through the null sink it may come back
     // ahead by about as long as the server hung, which depends on the server's cycle, not the player.
-    EXPECT_EQ(status().toStdString(), "Playing") << "sound is back, the desktop is not told so";
-    EXPECT_LT(longestHoldSeconds, blockedSeconds) << "the window thread was held for " << longestHoldSeconds << " s";
-    EXPECT_LT(longestAnswerSeconds, blockedSeconds)
-        << "the desktop waited " << longestAnswerSeconds << " s for an answer";
+    expectBackAndAnswering();
 }
 
 // Its own process: the player starts while the server is not there yet (session start-up order).
